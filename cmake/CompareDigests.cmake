@@ -1,0 +1,18 @@
+# Runs the native digest program and the Windows host (under wine) and fails
+# unless they print the same lines.
+set(ENV{WINEDEBUG} "-all")
+execute_process(COMMAND ${NATIVE} OUTPUT_FILE ${OUT}.native RESULT_VARIABLE rn)
+execute_process(COMMAND ${WINE} ${HOST} --digests OUTPUT_FILE ${OUT}.win32 RESULT_VARIABLE rw)
+if(NOT rn EQUAL 0 OR NOT rw EQUAL 0)
+  message(FATAL_ERROR "digest programs failed: native ${rn}, win32 ${rw}")
+endif()
+file(READ ${OUT}.native a)
+file(READ ${OUT}.win32 b)
+string(REPLACE "\r\n" "\n" b "${b}")
+if(NOT a STREQUAL b)
+  execute_process(COMMAND diff ${OUT}.native ${OUT}.win32)
+  message(FATAL_ERROR "32-bit Windows renders differ from native ones")
+endif()
+string(REGEX MATCHALL "\n" lines "${a}")
+list(LENGTH lines n)
+message(STATUS "${n} renders identical")

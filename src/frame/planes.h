@@ -1,0 +1,140 @@
+// Plane addressing and the block helpers every transition shares: whole-plane
+// and whole-row copies and fills, span copies, and the mask mixing rule with
+// its chroma-site rule.
+//
+// Argument order everywhere: source, source pitch, destination, destination
+// pitch, width, height.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "erasefx/erasefx.h"
+
+namespace efx {
+
+// The geometry of a call: always taken from `out`.
+struct Geometry {
+    int32_t width;
+    int32_t height;
+    int32_t yPitch;
+    int32_t uPitch;
+    int32_t vPitch;
+};
+
+inline Geometry GeometryOf(const TransFrame &f) {
+    return {f.width, f.height, f.yPitch, f.uPitch, f.vPitch};
+}
+
+// The three plane pointers of a frame.
+struct Planes {
+    uint8_t *y;
+    uint8_t *u;
+    uint8_t *v;
+};
+
+inline Planes PlanesOf(const TransFrame &f) { return {f.yPlane, f.uPlane, f.vPlane}; }
+
+// Rows of a 4:2:0 chroma plane, (height + 1)/2; none for an empty frame.
+inline int32_t ChromaRows(int32_t height) { return height > 0 ? (height + 1) / 2 : 0; }
+// Samples per 4:2:0 chroma row, (width + 1)/2; none for an empty frame.
+inline int32_t ChromaCols(int32_t width) { return width > 0 ? (width + 1) / 2 : 0; }
+
+// Byte offset of (row, col) in a plane; computed in 64 bits so that no frame
+// size can overflow it.
+inline ptrdiff_t At(int32_t row, int32_t pitch, int32_t col) {
+    return static_cast<ptrdiff_t>(static_cast<int64_t>(row) * pitch + col);
+}
+
+// Copies `width` bytes of each of `height` rows.
+inline void CopyRows(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, ptrdiff_t dstPitch,
+                     int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    for (int32_t r = 0; r < height; ++r)
+        std::memcpy(dst + r * dstPitch, src + r * srcPitch, static_cast<size_t>(width));
+}
+
+// Fills `width` bytes of each of `height` rows with `value`.
+inline void FillRows(uint8_t *dst, ptrdiff_t dstPitch, int32_t width, int32_t height, uint8_t value) {
+    if (width <= 0 || height <= 0) return;
+    for (int32_t r = 0; r < height; ++r) std::memset(dst + r * dstPitch, value, static_cast<size_t>(width));
+}
+
+// One block of pitch x rows bytes, padding included.
+inline void CopyBlock(const uint8_t *src, uint8_t *dst, int32_t pitch, int32_t rows) {
+    if (pitch <= 0 || rows <= 0) return;
+    std::memcpy(dst, src, static_cast<size_t>(pitch) * static_cast<size_t>(rows));
+}
+
+inline void FillBlock(uint8_t *dst, int32_t pitch, int32_t rows, uint8_t value) {
+    if (pitch <= 0 || rows <= 0) return;
+    std::memset(dst, value, static_cast<size_t>(pitch) * static_cast<size_t>(rows));
+}
+
+// Whole-frame copy of a 4:2:0 picture: yPitch x height luma bytes and
+// uPitch x (height + 1)/2 bytes of each chroma plane, both with uPitch.
+inline void CopyFrame420(const Planes &src, const Planes &dst, const Geometry &g) {
+    CopyBlock(src.y, dst.y, g.yPitch, g.height);
+    CopyBlock(src.u, dst.u, g.uPitch, ChromaRows(g.height));
+    CopyBlock(src.v, dst.v, g.uPitch, ChromaRows(g.height));
+}
+
+// Whole-row copy of luma row `srcRow` to `dstRow` (yPitch bytes) and, when
+// asked, of chroma row srcRow/2 to dstRow/2 of both chroma planes (uPitch
+// bytes, both with uPitch).
+inline void CopyLumaRow(const Planes &src, int32_t srcRow, const Planes &dst, int32_t dstRow,
+                        const Geometry &g) {
+    if (g.yPitch <= 0) return;
+    std::memcpy(dst.y + At(dstRow, g.yPitch, 0), src.y + At(srcRow, g.yPitch, 0),
+                static_cast<size_t>(g.yPitch));
+}
+inline void CopyChromaRow(const Planes &src, int32_t srcCRow, const Planes &dst, int32_t dstCRow,
+                          const Geometry &g) {
+    if (g.uPitch <= 0) return;
+    std::memcpy(dst.u + At(dstCRow, g.uPitch, 0), src.u + At(srcCRow, g.uPitch, 0),
+                static_cast<size_t>(g.uPitch));
+    std::memcpy(dst.v + At(dstCRow, g.uPitch, 0), src.v + At(srcCRow, g.uPitch, 0),
+                static_cast<size_t>(g.uPitch));
+}
+
+// The mask mixing rule: (trunc(a*wa/255) + trunc(b*wb/255)) mod 256, with
+// complementary weights (255, 0) = `to` or (0, 255) = `from`.
+inline uint8_t MaskMix(uint8_t a, uint8_t b, int32_t wa, int32_t wb) {
+    return static_cast<uint8_t>((a * wa / 255 + b * wb / 255) % 256);
+}
+
+// One site of a mask transition, in its literal form: luma (i, j) of `out`
+// becomes the chosen picture's sample at the same byte; on an even row and an
+// even column the chroma sample (i/2, j/2) of both chroma planes (addressed
+// with uPitch) follows the same decision. Only the chosen picture is read.
+inline void MaskSite(const Planes &out, const Planes &chosen, const Geometry &g, int32_t i, int32_t j) {
+    const ptrdiff_t o = At(i, g.yPitch, j);
+    out.y[o] = MaskMix(chosen.y[o], 0, 255, 0);
+    if ((i % 2) == 0 && (j % 2) == 0) {
+        const ptrdiff_t c = At(i / 2, g.uPitch, j / 2);
+        out.u[c] = MaskMix(chosen.u[c], 0, 255, 0);
+        out.v[c] = MaskMix(chosen.v[c], 0, 255, 0);
+    }
+}
+
+// The span form of the same rule: luma columns [j0, j1) of row i come from
+// `src` at the same bytes, and on an even row the chroma samples of the even
+// columns inside the span, (j0 + 1)/2 ... (j1 - 1)/2, follow them.
+inline void CopySiteSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0,
+                         int32_t j1) {
+    if (j1 <= j0) return;
+    const ptrdiff_t o = At(i, g.yPitch, j0);
+    std::memcpy(dst.y + o, src.y + o, static_cast<size_t>(j1 - j0));
+    if ((i % 2) == 0) {
+        const int32_t c0 = (j0 + 1) / 2;
+        const int32_t c1 = (j1 + 1) / 2;
+        if (c1 > c0) {
+            const ptrdiff_t c = At(i / 2, g.uPitch, c0);
+            std::memcpy(dst.u + c, src.u + c, static_cast<size_t>(c1 - c0));
+            std::memcpy(dst.v + c, src.v + c, static_cast<size_t>(c1 - c0));
+        }
+    }
+}
+
+}  // namespace efx

@@ -1,0 +1,23 @@
+// "erase": a left-to-right wipe with a hard vertical edge.
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "transitions/transitions.h"
+
+namespace efx {
+
+// Every row shows `to` in columns [0, T) and `from` in [T, width), with
+// T = trunc(width * position / duration + 0.5); chroma follows the even
+// columns, so with an odd T the chroma column (T - 1)/2 shows `to`.
+void ERASEFX_CALL Erase(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+    const Geometry g = GeometryOf(*out);
+    if (g.width <= 0 || g.height <= 0) return;
+    const Progress pr = EffectiveProgress(*progress);
+    const int32_t t = Clamp(RoundHalfUp(g.width * pr.position / pr.duration), 0, g.width);
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    for (int32_t i = 0; i < g.height; ++i) {
+        CopySiteSpan(a, o, g, i, 0, t);
+        CopySiteSpan(b, o, g, i, t, g.width);
+    }
+}
+
+}  // namespace efx

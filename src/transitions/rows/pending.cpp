@@ -1,0 +1,26 @@
+// Rows of the row-moving family not written yet: each copies `from` whole.
+#include "transitions/transitions.h"
+
+namespace efx {
+
+void ERASEFX_CALL Drop(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
+    PendingCopyFrom(out, from, false);
+}
+
+void ERASEFX_CALL Blind(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
+    PendingCopyFrom(out, from, false);
+}
+
+void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
+    PendingCopyFrom(out, from, false);
+}
+
+void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
+    PendingCopyFrom(out, from, false);
+}
+
+void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
+    PendingCopyFrom(out, from, true);
+}
+
+}  // namespace efx

@@ -1,0 +1,21 @@
+// erase, literally: one decision per luma sample, chroma on even sites.
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "reference/reference.h"
+
+namespace efx::ref {
+namespace {
+
+void Erase(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress, const uint32_t *) {
+    const Geometry g = GeometryOf(*out);
+    const Progress pr = EffectiveProgress(*progress);
+    const int32_t t = TruncInt(g.width * pr.position / pr.duration + 0.5);
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    for (int32_t i = 0; i < g.height; ++i)
+        for (int32_t j = 0; j < g.width; ++j) MaskSite(o, j < t ? a : b, g, i, j);
+}
+
+const Registrar reg("erase", &Erase);
+
+}  // namespace
+}  // namespace efx::ref

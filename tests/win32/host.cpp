@@ -1,0 +1,122 @@
+// A Windows host for the 32-bit DLL: loads it, resolves the entry points by
+// name and by ordinal, checks the catalogue and the callee-cleanup
+// convention, and prints render digests for comparison with the native build.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "erasefx/erasefx.h"
+#include "golden/digest.h"
+
+extern "C" uint32_t CallStdcallChecked(const void *fn, const uint32_t *args, uint32_t nargs, uint32_t misalign,
+                                       uint32_t *result);
+
+namespace {
+
+int passed = 0, failed = 0;
+
+void Check(bool ok, const char *what) {
+    if (ok) {
+        ++passed;
+    } else {
+        ++failed;
+        std::printf("FAILED: %s\n", what);
+    }
+}
+
+using GetTypeFn = const char *(*)();
+using GetCountFn = int32_t (*)();
+using GetInfoFn = const TransInfo *(__stdcall *)(int32_t);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const char *dllName = "erasefx.dll";
+    bool digests = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--digests") == 0)
+            digests = true;
+        else
+            dllName = argv[i];
+    }
+    HMODULE dll = LoadLibraryA(dllName);
+    if (!dll) {
+        std::printf("cannot load %s (error %lu)\n", dllName, GetLastError());
+        return 1;
+    }
+    auto getType = reinterpret_cast<GetTypeFn>(reinterpret_cast<void *>(GetProcAddress(dll, "GetTransType")));
+    auto getCount = reinterpret_cast<GetCountFn>(reinterpret_cast<void *>(GetProcAddress(dll, "GetTransCount")));
+    auto getInfo = reinterpret_cast<GetInfoFn>(reinterpret_cast<void *>(GetProcAddress(dll, "GetTransInfo")));
+    if (!getType || !getCount || !getInfo) {
+        std::printf("missing entry points\n");
+        return 1;
+    }
+    if (digests) return efx::golden::PrintDigests(getInfo, stdout) > 0 ? 0 : 1;
+
+    // Names and ordinals name the same functions; decorated names do not exist.
+    Check(reinterpret_cast<void *>(GetProcAddress(dll, MAKEINTRESOURCEA(1))) == reinterpret_cast<void *>(getType),
+          "ordinal 1 is GetTransType");
+    Check(reinterpret_cast<void *>(GetProcAddress(dll, MAKEINTRESOURCEA(2))) == reinterpret_cast<void *>(getCount),
+          "ordinal 2 is GetTransCount");
+    Check(reinterpret_cast<void *>(GetProcAddress(dll, MAKEINTRESOURCEA(3))) == reinterpret_cast<void *>(getInfo),
+          "ordinal 3 is GetTransInfo");
+    Check(GetProcAddress(dll, MAKEINTRESOURCEA(4)) == nullptr, "no ordinal 4");
+    Check(GetProcAddress(dll, "GetTransInfo@4") == nullptr, "no decorated GetTransInfo@4");
+    Check(GetProcAddress(dll, "_GetTransInfo@4") == nullptr, "no decorated _GetTransInfo@4");
+
+    Check(std::strcmp(getType(), "erase type") == 0, "type string");
+    Check(getCount() == 16, "count 16");
+
+    // GetTransInfo removes its 4 bytes of arguments, at every stack alignment.
+    const TransInfo *first = nullptr;
+    for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
+        for (int32_t index : {0, 12, 15, 16, -1, INT32_MIN}) {
+            uint32_t arg = static_cast<uint32_t>(index), result = 0xDEADBEEF;
+            const uint32_t popped = CallStdcallChecked(reinterpret_cast<const void *>(getInfo), &arg, 1, misalign, &result);
+            Check(popped == 4, "GetTransInfo removes 4 bytes");
+            const auto *row = reinterpret_cast<const TransInfo *>(static_cast<uintptr_t>(result));
+            if (index == 0) first = row;
+            Check((index >= 0 && index < 16) == (row != nullptr), "null exactly outside 0 ... 15");
+        }
+    }
+    Check(first != nullptr, "row 0 exists");
+    static const char *const names[16] = {"erase", "erase_slide", "bar", "drop", "4Triangle", "nTriangle",
+                                          "Triangle2", "Triangle3", "TrCirque", "blind", "turn", "roll",
+                                          "roll_right_top", "wind", "MoveRect_1", "MoveRect_2"};
+    for (int32_t i = 0; i < 16 && first; ++i) {
+        const TransInfo *row = getInfo(i);
+        Check(reinterpret_cast<const char *>(row) - reinterpret_cast<const char *>(first) == 76 * i, "rows 76 bytes apart");
+        Check(std::strcmp(row->name, names[i]) == 0, names[i]);
+        bool padded = true;
+        for (size_t k = std::strlen(row->name); k < 64; ++k) padded = padded && row->name[k] == '\0';
+        Check(padded, "name NUL-padded to 64 bytes");
+        Check(row->flag == (i == 12 ? 1 : 0), "flag");
+        Check(row->reserved == 0, "reserved 0");
+    }
+
+    // Every TransProc removes its 16 bytes of arguments, at every alignment.
+    for (int32_t i = 0; i < 16 && first; ++i) {
+        const TransInfo *row = getInfo(i);
+        const bool full = row->flag == 1;
+        for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
+            efx::golden::Buffers from, to, out;
+            efx::golden::MakeFrame(from, 35, 21, 3, full, 1);
+            efx::golden::MakeFrame(to, 35, 21, 3, full, 2);
+            efx::golden::MakeFrame(out, 35, 21, 3, full, 3);
+            TransProgress p;
+            std::memset(&p, 0, sizeof p);
+            p.duration = 10;
+            p.position = 4;
+            const uint32_t args[4] = {uint32_t(uintptr_t(&out.frame)), uint32_t(uintptr_t(&from.frame)),
+                                      uint32_t(uintptr_t(&to.frame)), uint32_t(uintptr_t(&p))};
+            uint32_t ignored = 0;
+            const uint32_t popped = CallStdcallChecked(reinterpret_cast<const void *>(row->proc), args, 4, misalign, &ignored);
+            Check(popped == 16, row->name);
+        }
+    }
+
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
