@@ -1,0 +1,163 @@
+// Per-frame cost of every catalogue row against the cost of copying one frame
+// (the three planes with memcpy), measured in the same run; the literal
+// reference path at 1080p; and frames per second with several threads, each
+// rendering its own frames.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "erasefx/erasefx.h"
+#include "reference/reference.h"
+
+namespace {
+
+struct Size {
+    const char *name;
+    int32_t width, height;
+};
+const Size kSizes[] = {{"576p", 720, 576}, {"1080p", 1920, 1080}, {"2160p", 3840, 2160}};
+const double kFractions[] = {0.1, 0.25, 0.5, 0.75, 0.9};
+
+// One frame with 64-byte aligned pitches, as hosts usually allocate them.
+struct Frame {
+    std::vector<uint8_t> y, u, v;
+    TransFrame f{};
+    Frame(int32_t w, int32_t h, bool full, uint64_t seed) {
+        const int32_t yPitch = (w + 63) & ~63;
+        const int32_t cPitch = full ? yPitch : (((w + 1) / 2) + 63) & ~63;
+        const int32_t cRows = full ? h : (h + 1) / 2;
+        y.resize(size_t(yPitch) * h);
+        u.resize(size_t(cPitch) * cRows);
+        v.resize(size_t(cPitch) * cRows);
+        uint64_t s = seed;
+        for (auto *p : {&y, &u, &v})
+            for (auto &b : *p) {
+                s = s * 6364136223846793005ull + 1442695040888963407ull;
+                b = uint8_t(s >> 56);
+            }
+        f.yPlane = y.data();
+        f.uPlane = u.data();
+        f.vPlane = v.data();
+        f.width = w;
+        f.height = h;
+        f.yPitch = yPitch;
+        f.uPitch = cPitch;
+        f.vPitch = cPitch;
+    }
+    void CopyFrom(const Frame &o) {
+        std::memcpy(y.data(), o.y.data(), y.size());
+        std::memcpy(u.data(), o.u.data(), u.size());
+        std::memcpy(v.data(), o.v.data(), v.size());
+    }
+};
+
+// Seconds for one frame copy of this size and layout, the median of a few
+// timed batches, measured once per run.
+double FrameCopySeconds(int32_t w, int32_t h, bool full) {
+    static std::map<std::tuple<int32_t, int32_t, bool>, double> cache;
+    auto key = std::make_tuple(w, h, full);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    Frame a(w, h, full, 1), b(w, h, full, 2);
+    std::vector<double> runs;
+    for (int r = 0; r < 9; ++r) {
+        const int n = 20;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int k = 0; k < n; ++k) {
+            b.CopyFrom(a);
+            benchmark::DoNotOptimize(b.y.data());
+            benchmark::ClobberMemory();
+        }
+        runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n);
+    }
+    std::sort(runs.begin(), runs.end());
+    return cache[key] = runs[runs.size() / 2];
+}
+
+using Render = void (*)(TransFrame *, const TransFrame *, const TransFrame *, TransProgress *, const uint32_t *);
+
+void RunFrames(benchmark::State &state, const TransInfo *row, Render ref, const Size &size, double fraction) {
+    const bool full = row->flag == 1;
+    Frame from(size.width, size.height, full, 11), to(size.width, size.height, full, 12),
+        out(size.width, size.height, full, 13);
+    std::vector<uint32_t> randoms(size_t(size.height + 1) / 2 + 1, 0x9E3779B9u);
+    TransProgress p{};
+    p.duration = 1.0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        p.position = fraction;  // six transitions write the shaped value back
+        if (ref)
+            ref(&out.f, &from.f, &to.f, &p, randoms.data());
+        else
+            row->proc(&out.f, &from.f, &to.f, &p);
+        benchmark::DoNotOptimize(out.y.data());
+        benchmark::ClobberMemory();
+    }
+    const double perFrame =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(state.iterations());
+    state.counters["x_copy"] = perFrame / FrameCopySeconds(size.width, size.height, full);
+    state.counters["fps"] = 1.0 / perFrame;
+}
+
+void RunThroughput(benchmark::State &state, const TransInfo *row, const Size &size) {
+    const bool full = row->flag == 1;
+    Frame from(size.width, size.height, full, 21), to(size.width, size.height, full, 22),
+        out(size.width, size.height, full, 23);
+    TransProgress p{};
+    p.duration = 1.0;
+    for (auto _ : state) {
+        p.position = 0.5;
+        row->proc(&out.f, &from.f, &to.f, &p);
+        benchmark::DoNotOptimize(out.y.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Registered from main: the reference path registers itself during static
+// initialisation, whose order across files is unspecified.
+void RegisterAll() {
+    for (int32_t i = 0; i < GetTransCount(); ++i) {
+        const TransInfo *row = GetTransInfo(i);
+        for (const Size &size : kSizes)
+            for (double f : kFractions)
+                benchmark::RegisterBenchmark(
+                    (std::string("frame/") + row->name + "/" + size.name + "/" + std::to_string(f).substr(0, 4)).c_str(),
+                    [row, size, f](benchmark::State &s) { RunFrames(s, row, nullptr, size, f); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.05);
+        if (const efx::ref::Entry *e = efx::ref::Find(row->name))
+            for (double f : kFractions) {
+                Render ref = e->reference;
+                benchmark::RegisterBenchmark(
+                    (std::string("reference/") + row->name + "/1080p/" + std::to_string(f).substr(0, 4)).c_str(),
+                    [row, ref, f](benchmark::State &s) { RunFrames(s, row, ref, kSizes[1], f); })
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.05);
+            }
+        for (int threads : {1, 2, 4, 8})
+            benchmark::RegisterBenchmark((std::string("threads/") + row->name + "/1080p").c_str(),
+                                         [row](benchmark::State &s) { RunThroughput(s, row, kSizes[1]); })
+                ->Threads(threads)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
