@@ -26,6 +26,9 @@ void Check(bool ok, const char *what) {
     }
 }
 
+// A plain C function of one argument: its caller removes the argument.
+extern "C" __attribute__((noinline, cdecl)) uint32_t CallerCleansUp(uint32_t x) { return x + 1; }
+
 using GetTypeFn = const char *(*)();
 using GetCountFn = int32_t (*)();
 using GetInfoFn = const TransInfo *(__stdcall *)(int32_t);
@@ -68,6 +71,14 @@ int main(int argc, char **argv) {
 
     Check(std::strcmp(getType(), "erase type") == 0, "type string");
     Check(getCount() == 16, "count 16");
+
+    // The checker itself tells the two conventions apart.
+    {
+        uint32_t arg = 41, result = 0;
+        Check(CallStdcallChecked(reinterpret_cast<const void *>(&CallerCleansUp), &arg, 1, 0, &result) == 0 &&
+                  result == 42,
+              "checker sees a caller-cleanup function remove nothing");
+    }
 
     // GetTransInfo removes its 4 bytes of arguments, at every stack alignment.
     const TransInfo *first = nullptr;
