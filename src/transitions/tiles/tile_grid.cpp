@@ -1,0 +1,151 @@
+#include "transitions/tiles/tile_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frame/numeric.h"
+#include "frame/planes.h"
+
+namespace efx {
+namespace {
+
+constexpr int kGridColumns = 10;
+constexpr int kGridCells = 100;
+
+// floor(a / b) for b > 0.
+inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The background: every visible luma sample, and every chroma sample that
+// covers one, copied from `to` at the same byte; padding untouched. Bytes past
+// the end of a plane (only for a pitch below the width) are left out.
+void Background(const Planes &src, const Planes &dst, const Geometry &g, int64_t lumaEnd, int64_t chromaEnd) {
+    for (int32_t i = 0; i < g.height; ++i) {
+        const int64_t row = int64_t(i) * g.yPitch;
+        const int64_t len = std::min<int64_t>(g.width, lumaEnd - row);
+        if (len > 0) std::memcpy(dst.y + row, src.y + row, size_t(len));
+    }
+    const int32_t cw = ChromaCols(g.width);
+    for (int32_t r = 0, rows = ChromaRows(g.height); r < rows; ++r) {
+        const int64_t row = int64_t(r) * g.uPitch;
+        const int64_t len = std::min<int64_t>(cw, chromaEnd - row);
+        if (len <= 0) continue;
+        std::memcpy(dst.u + row, src.u + row, size_t(len));
+        std::memcpy(dst.v + row, src.v + row, size_t(len));
+    }
+}
+
+// n samples: dst[t] = src[step * t].
+inline void Gather(const uint8_t *src, int64_t step, uint8_t *dst, int64_t n) {
+    if (step == 1) {
+        std::memcpy(dst, src, size_t(n));
+        return;
+    }
+    for (int64_t t = 0; t < n; ++t) dst[t] = src[step * t];
+}
+
+}  // namespace
+
+void DrawTileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to, const TransProgress &progress,
+                  const TileMotion &motion) {
+    const Geometry g = GeometryOf(*out);
+    if (g.width <= 0 || g.height <= 0) return;
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    // Every byte read or written lies below these ends of the planes.
+    const int64_t lumaEnd = g.yPitch > 0 ? int64_t(g.height) * g.yPitch : 0;
+    const int64_t chromaEnd = g.uPitch > 0 ? int64_t(ChromaRows(g.height)) * g.uPitch : 0;
+
+    Background(a, o, g, lumaEnd, chromaEnd);
+
+    const Progress pr = EffectiveProgress(progress);
+    const double f = pr.position / pr.duration;
+    const double halfW = double(g.width / 2), halfH = double(g.height / 2);
+    const double cellW = double(g.width / motion.columnDivisor), cellH = double(g.height / motion.rowDivisor);
+    const double tileW = (1.0 - f) * cellW, tileH = (1.0 - f) * cellH;
+    const double spread = (g.width * f) * 0.5;
+
+    TileCell cells[kGridCells];
+    for (int n = 0; n < kGridCells; ++n) {
+        TileCell &c = cells[n];
+        const int col = n % kGridColumns, row = n / kGridColumns;
+        c.x = col * cellW - halfW;
+        c.y = -(row * cellH - halfH);
+        const double sign = c.x < 0 ? -1.0 : 1.0;
+        c.x2 = c.x + motion.horizontal(sign, spread, f);
+        if (c.x == 0) {
+            // A corner on the vertical centre line moves vertically with its
+            // left neighbour. Cell 0 has none; its x is 0 only for a width
+            // below 2, where no tile is drawn.
+            c.y2 = n > 0 ? cells[n - 1].y2 : c.y;
+        } else {
+            const double sign2 = c.x2 > 0 ? 1.0 : -1.0;
+            c.y2 = c.y + motion.vertical(c.y, c.x, spread, sign2, tileW, f);
+        }
+    }
+
+    if (!(tileH > 0) || !(tileW > 0)) return;
+    // Steps of 1 right before the end, where the sizes approach 0.
+    int64_t stepX = 1, stepY = 1;
+    if (!(f > 0.999)) {
+        stepX = TruncInt(cellW / tileW);
+        stepY = TruncInt(cellH / tileH);
+    }
+    // f lies in [0, 1] after EffectiveProgress, so a tile never exceeds its
+    // cell and the steps are at least 1; the bounds below hold the loops
+    // finite whatever f is.
+    stepX = std::max<int64_t>(stepX, 1);
+    stepY = std::max<int64_t>(stepY, 1);
+    // A tile is ceil(tileW) x ceil(tileH) pixels: tx < tileW for whole tx.
+    const int64_t tilesW = std::min<int64_t>(TruncInt64(std::ceil(tileW)), int64_t(cellW));
+    const int64_t tilesH = std::min<int64_t>(TruncInt64(std::ceil(tileH)), int64_t(cellH));
+    // The linear limit of a luma index is width x height - 1, held inside the
+    // plane as well.
+    const int64_t lumaLast = std::min<int64_t>(int64_t(g.width) * g.height, lumaEnd) - 1;
+    const int64_t chromaLast = chromaEnd - 1;
+    if (lumaLast < 0) return;
+    const int64_t W = g.width, H = g.height, yPitch = g.yPitch, uPitch = g.uPitch;
+
+    for (int n = 0; n < kGridCells; ++n) {
+        const TileCell &c = cells[n];
+        const int64_t X0 = TruncInt(c.x2 + halfW), Y0 = TruncInt(halfH - c.y2);
+        // The cell's own top-left pixel, col x cellW and row x cellH: never negative.
+        const int64_t SX0 = TruncInt(c.x + halfW), SY0 = TruncInt(halfH - c.y);
+        // Rows with 0 <= py <= H - 2 and columns with 0 <= px <= W - 2: no tile
+        // draws the last luma row or column.
+        const int64_t ty0 = std::max<int64_t>(0, -Y0), ty1 = std::min<int64_t>(tilesH - 1, H - 2 - Y0);
+        const int64_t txLo = std::max<int64_t>(0, -X0), txHi = std::min<int64_t>(tilesW - 1, W - 2 - X0);
+        if (txLo > txHi) continue;
+        for (int64_t ty = ty0; ty <= ty1; ++ty) {
+            const int64_t py = Y0 + ty, srcRow = SY0 + stepY * ty;
+            const int64_t dstRow = py * yPitch, srcRowAt = srcRow * yPitch;
+            // dst = dstRow + X0 + tx and src = srcRowAt + SX0 + stepX * tx both
+            // rise with tx; keep 0 <= dst, src <= lumaLast.
+            int64_t lo = std::max<int64_t>(txLo, -(dstRow + X0));
+            int64_t hi = std::min<int64_t>(txHi, lumaLast - dstRow - X0);
+            const int64_t srcRoom = lumaLast - srcRowAt - SX0;
+            if (srcRoom < 0) continue;
+            hi = std::min<int64_t>(hi, srcRoom / stepX);
+            if (lo > hi) continue;
+            Gather(b.y + srcRowAt + SX0 + stepX * lo, stepX, o.y + dstRow + X0 + lo, hi - lo + 1);
+
+            if (ty % 2 != 0 || chromaEnd <= 0) continue;
+            // Chroma at the even sites of the tile (tx and ty even):
+            // dstC = (py/2) uPitch + (X0 + tx)/2, srcC = (srcRow/2) uPitch +
+            // (SX0 + stepX tx)/2. A source column at or beyond the width reads
+            // on into the next chroma row, and in the bottom rows srcC can
+            // pass the end of the chroma plane: such a chroma write is skipped
+            // and the site keeps the background.
+            const int64_t dstCRow = (py / 2) * uPitch, srcCRow = (srcRow / 2) * uPitch;
+            const int64_t cLo = lo + ((lo & 1) != 0);
+            int64_t cHi = std::min<int64_t>(hi, 2 * (chromaLast - dstCRow) + 1 - X0);
+            cHi = std::min<int64_t>(cHi, FloorDiv(2 * (chromaLast - srcCRow) + 1 - SX0, stepX));
+            if (cLo > cHi) continue;
+            const int64_t count = (cHi - cLo) / 2 + 1;
+            const int64_t dC = dstCRow + (X0 + cLo) / 2, sC = srcCRow + (SX0 + stepX * cLo) / 2;
+            Gather(b.u + sC, stepX, o.u + dC, count);
+            Gather(b.v + sC, stepX, o.v + dC, count);
+        }
+    }
+}
+
+}  // namespace efx
