@@ -3,22 +3,6 @@
 
 namespace efx {
 
-void ERASEFX_CALL EraseSlide(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
-void ERASEFX_CALL Bar(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
-void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
-void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
 void ERASEFX_CALL Triangle2(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
     PendingCopyFrom(out, from, false);
 }

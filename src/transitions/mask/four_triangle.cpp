@@ -1,0 +1,62 @@
+// "4Triangle": two halves cut along their diagonals, the triangles sliding
+// apart over `to`.
+#include <algorithm>
+
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "frame/spans.h"
+#include "transitions/mask/four_triangle.h"
+#include "transitions/transitions.h"
+
+namespace efx {
+
+// slope = 2*height / width, shift = trunc(width * position / duration * 0.5
+// + 0.5), splitX = (width + 1)/2. A pixel shows `from` when one of the four
+// triangle tests holds. Along a row each test holds on one run of columns
+// (A and B a prefix of their column range, C and D a suffix), so each row is
+// four searches for the column where a test flips, then span copies.
+void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to,
+                               TransProgress *progress) {
+    const Geometry g = GeometryOf(*out);
+    if (g.width <= 0 || g.height <= 0) return;
+    const Progress pr = EffectiveProgress(*progress);
+    const int32_t w = g.width, h = g.height;
+    const double slope = double(2 * int64_t(h)) / double(w);
+    const int32_t shift = TruncInt(w * pr.position / pr.duration * 0.5 + 0.5);
+    const int32_t splitX = int32_t((int64_t(w) + 1) / 2);
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+
+    // Column ranges of the four tests, clipped to the row.
+    auto clip = [w](int64_t x) { return int32_t(std::clamp<int64_t>(x, 0, w)); };
+    const int32_t aHi = clip(int64_t(splitX) - shift);
+    const int32_t bLo = clip(splitX), bHi = std::max(bLo, clip(2 * int64_t(splitX) - shift));
+    const int32_t cLo = clip(shift), cHi = std::max(cLo, clip(int64_t(splitX) + 1));
+    const int32_t dLo = clip(int64_t(splitX) + shift);
+
+    for (int32_t i = 0; i < h; ++i) {
+        auto lower = [&](int32_t j) { return InLowerTriangles(i, j, w, h, shift, slope); };
+        const int32_t aEnd = FirstTrue(0, aHi, [&](int32_t j) { return !lower(j); });
+        const int32_t bEnd = FirstTrue(bLo, bHi, [&](int32_t j) { return !lower(j); });
+        const int32_t cBegin =
+            FirstTrue(cLo, cHi, [&](int32_t j) { return InUpperLeftTriangle(i, j, splitX, shift, slope); });
+        const int32_t dBegin =
+            FirstTrue(dLo, w, [&](int32_t j) { return InUpperRightTriangle(i, j, splitX, shift, slope); });
+
+        // `from` runs, sorted by their first column: A, C, B, D (they may overlap).
+        RowSpans row(o, g, i);
+        int32_t done = 0;
+        auto cover = [&](int32_t j0, int32_t j1) {
+            if (j1 <= j0 || j1 <= done) return;
+            if (j0 > done) row.Add(a, done, j0);
+            row.Add(b, std::max(j0, done), j1);
+            done = j1;
+        };
+        cover(0, aEnd);
+        cover(cBegin, cHi);
+        cover(bLo, bEnd);
+        cover(dBegin, w);
+        row.Add(a, done, w);
+    }
+}
+
+}  // namespace efx

@@ -1,0 +1,59 @@
+// "nTriangle": a sawtooth wipe, one slanted band of `to` opening in each of
+// about ten vertical teeth.
+#include <algorithm>
+
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "frame/spans.h"
+#include "transitions/transitions.h"
+
+namespace efx {
+namespace {
+
+// Tooth width: trunc(width * 0.1), made even by adding 1 when odd. Frames
+// narrower than 10 columns would get 0, by which the rise and the column's
+// place in its tooth divide; they use 2, the narrowest tooth the rule gives
+// (widths 10 ... 29), so a 9-column frame looks like the first 9 columns of
+// a 10-column one.
+int32_t NTriangleToothWidth(int32_t width) {
+    int32_t toothW = TruncInt(width * 0.1);
+    if (toothW % 2 != 0) toothW += 1;
+    return toothW < 2 ? 2 : toothW;
+}
+
+}  // namespace
+
+// remain = (duration - position) / duration, rise = height * remain / toothW.
+// Column m of a tooth shows `from` above row trunc(m * rise + 0.5) and from
+// row trunc(height - (toothW - m) * rise + 0.5) down. Along a tooth the upper
+// test holds on a suffix and the lower one on a prefix, and every tooth has
+// the same columns, so each row is two searches over one tooth, then span
+// copies repeated per tooth (the last tooth cut off at the frame's width).
+void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+    const Geometry g = GeometryOf(*out);
+    if (g.width <= 0 || g.height <= 0) return;
+    const Progress pr = EffectiveProgress(*progress);
+    const double remain = (pr.duration - pr.position) / pr.duration;
+    const int32_t toothW = NTriangleToothWidth(g.width);
+    const double rise = (g.height * remain) / toothW;
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+
+    for (int32_t i = 0; i < g.height; ++i) {
+        const int32_t upperBegin = FirstTrue(0, toothW, [&](int32_t m) { return i < TruncInt(m * rise + 0.5); });
+        const int32_t lowerEnd = FirstTrue(
+            0, toothW, [&](int32_t m) { return !(i >= TruncInt(g.height - (toothW - m) * rise + 0.5)); });
+        RowSpans row(o, g, i);
+        for (int64_t base = 0; base < g.width; base += toothW) {
+            auto col = [&](int32_t m) { return int32_t(std::min<int64_t>(base + m, g.width)); };
+            if (lowerEnd >= upperBegin) {
+                row.Add(b, col(0), col(toothW));
+            } else {
+                row.Add(b, col(0), col(lowerEnd));
+                row.Add(a, col(lowerEnd), col(upperBegin));
+                row.Add(b, col(upperBegin), col(toothW));
+            }
+        }
+    }
+}
+
+}  // namespace efx

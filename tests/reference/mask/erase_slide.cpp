@@ -1,0 +1,36 @@
+// erase_slide, literally: per luma sample, `to` shifted by S = width - T on
+// the left of the edge, `from` in place on its right; chroma on even sites.
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "reference/reference.h"
+
+namespace efx::ref {
+namespace {
+
+void EraseSlide(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress,
+                const uint32_t *) {
+    const Geometry g = GeometryOf(*out);
+    const Progress pr = EffectiveProgress(*progress);
+    const int32_t t = TruncInt(g.width * pr.position / pr.duration + 0.5);
+    const int32_t s = g.width - t;
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    for (int32_t i = 0; i < g.height; ++i)
+        for (int32_t j = 0; j < g.width; ++j) {
+            if (!(j < t)) {
+                MaskSite(o, b, g, i, j);
+                continue;
+            }
+            o.y[At(i, g.yPitch, j)] = MaskMix(a.y[At(i, g.yPitch, s + j)], 0, 255, 0);
+            if ((i % 2) == 0 && (j % 2) == 0) {
+                const ptrdiff_t dst = At(i / 2, g.uPitch, j / 2), src = At(i / 2, g.uPitch, (s + j) / 2);
+                o.u[dst] = MaskMix(a.u[src], 0, 255, 0);
+                o.v[dst] = MaskMix(a.v[src], 0, 255, 0);
+            }
+        }
+}
+
+// An odd T (odd S with an even width) exercises the rounded-down chroma shift.
+const Registrar reg("erase_slide", &EraseSlide, nullptr, {0.01, 0.02, 0.03, 0.49, 0.51, 0.97, 0.99});
+
+}  // namespace
+}  // namespace efx::ref
