@@ -47,7 +47,13 @@ double Apply(Shaping curve, double p, double D) {
 
 Progress ShapeProgress(TransProgress *rec, Shaping curve) {
     const Progress in = EffectiveProgress(*rec);
-    double shaped = Apply(curve, in.position, in.duration);
+    // Smoothstep divides by D*D, which is 0 for a duration below about 1e-162
+    // and infinite above about 1e154, and BounceEase's breakpoints 2D/5 and
+    // 4D/5 round onto D for a subnormal D: such durations shape the
+    // normalised position instead of dividing by zero or losing the end.
+    const double dd = in.duration * in.duration;
+    const bool literal = curve == Shaping::Bounce ? std::isnormal(in.duration) : (dd > 0.0 && std::isfinite(dd));
+    double shaped = literal ? Apply(curve, in.position, in.duration) : NAN;
     if (!std::isfinite(shaped)) shaped = Apply(curve, in.position / in.duration, 1.0) * in.duration;
     if (!std::isfinite(shaped)) shaped = in.position;
     rec->position = shaped;
