@@ -15,6 +15,9 @@ namespace efx {
 // triangle tests holds. Along a row each test holds on one run of columns
 // (A and B a prefix of their column range, C and D a suffix), so each row is
 // four searches for the column where a test flips, then span copies.
+// At shift 0 with an even width A and C (and B and D) meet only in exact
+// arithmetic: where (splitX - j) * slope rounds just below a half, a pixel
+// between them shows `to` (28x61: rows 30 of columns 7 and 21).
 void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to,
                                TransProgress *progress) {
     const Geometry g = GeometryOf(*out);

@@ -29,6 +29,9 @@ int32_t NTriangleToothWidth(int32_t width) {
 // test holds on a suffix and the lower one on a prefix, and every tooth has
 // the same columns, so each row is two searches over one tooth, then span
 // copies repeated per tooth (the last tooth cut off at the frame's width).
+// At position 0 the two bounds meet only in exact arithmetic: where m * rise
+// rounds just below a half, one pixel of that column shows `to` (130x61: row
+// 30 of column 7 of every tooth).
 void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const Geometry g = GeometryOf(*out);
     if (g.width <= 0 || g.height <= 0) return;
