@@ -1,0 +1,27 @@
+// Decoding, encoding, scaling and colour conversion through the media
+// libraries. Builds without them link a stand-in that reports each as
+// unavailable.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/output.h"
+#include "host/source.h"
+
+namespace host {
+
+bool MediaAvailable();
+
+// Any still picture or clip the libraries can read.
+std::unique_ptr<FrameReader> OpenMedia(const std::string &path, std::string &error);
+
+// Scales and converts `src` (video range unless `srcFull`) to the size and
+// layout `dst` is already allocated with, in video range; each side uses the
+// BT.709 matrix when its flag says HD, BT.601 otherwise.
+bool ConvertPicture(const Picture &src, bool srcHd, bool srcFull, Picture &dst, bool dstHd, std::string &error);
+
+// PNG pictures and encoded clips (.mp4, .mkv, .webm, .gif, .mov).
+std::unique_ptr<Sink> OpenMediaSink(const OutputSpec &spec, std::string &error);
+
+}  // namespace host

@@ -1,0 +1,474 @@
+// The media libraries: decoding any input, scaling and colour conversion,
+// PNG pictures and encoded clips.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <vector>
+
+#include "host/media.h"
+
+namespace host {
+
+namespace {
+
+std::string AvError(int code) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(code, buf, sizeof buf);
+    return buf;
+}
+
+void QuietLibraries() {
+    static const bool once = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    (void)once;
+}
+
+AVPixelFormat PixFmt(Layout l) { return l == Layout::k444 ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P; }
+
+// The deprecated full-range "J" formats as their plain twins plus a range flag.
+AVPixelFormat Unjay(AVPixelFormat f, bool &full) {
+    switch (f) {
+        case AV_PIX_FMT_YUVJ420P: full = true; return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P: full = true; return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P: full = true; return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P: full = true; return AV_PIX_FMT_YUV440P;
+        default: return f;
+    }
+}
+
+// One swscale context, rebuilt only when the geometry or formats change.
+class Scaler {
+public:
+    ~Scaler() { sws_freeContext(ctx_); }
+
+    struct Side {
+        const uint8_t *const *data;
+        const int *stride;
+        int width, height;
+        AVPixelFormat format;
+        bool hd, full;
+    };
+
+    bool Run(const Side &src, uint8_t *const dstData[], const int dstStride[], int dw, int dh, AVPixelFormat df,
+             bool dstHd, bool dstFull, std::string &error) {
+        ctx_ = sws_getCachedContext(ctx_, src.width, src.height, src.format, dw, dh, df,
+                                    SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+        if (!ctx_) {
+            error = std::string("cannot convert ") + av_get_pix_fmt_name(src.format) + " to " +
+                    av_get_pix_fmt_name(df);
+            return false;
+        }
+        const int *srcTable = sws_getCoefficients(src.hd ? SWS_CS_ITU709 : SWS_CS_ITU601);
+        const int *dstTable = sws_getCoefficients(dstHd ? SWS_CS_ITU709 : SWS_CS_ITU601);
+        sws_setColorspaceDetails(ctx_, srcTable, src.full ? 1 : 0, dstTable, dstFull ? 1 : 0, 0, 1 << 16, 1 << 16);
+        const int h = sws_scale(ctx_, src.data, src.stride, 0, src.height, dstData, dstStride);
+        if (h <= 0) {
+            error = "conversion failed";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    SwsContext *ctx_ = nullptr;
+};
+
+bool IsRgbLike(AVPixelFormat f) {
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(f);
+    return d && ((d->flags & AV_PIX_FMT_FLAG_RGB) || d->nb_components < 3);
+}
+
+class MediaReader : public FrameReader {
+public:
+    ~MediaReader() override {
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&dec_);
+        avformat_close_input(&fmt_);
+    }
+
+    bool Open(const std::string &path, std::string &error) {
+        QuietLibraries();
+        name_ = path;
+        int rc = avformat_open_input(&fmt_, path.c_str(), nullptr, nullptr);
+        if (rc < 0) return Fail(error, "not a picture or clip that can be read (" + AvError(rc) + ")");
+        rc = avformat_find_stream_info(fmt_, nullptr);
+        if (rc < 0) return Fail(error, "cannot read stream information (" + AvError(rc) + ")");
+        const AVCodec *codec = nullptr;
+        stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream_ < 0) return Fail(error, "holds no picture or video stream");
+        if (!codec) return Fail(error, "no decoder for its video");
+        dec_ = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(dec_, fmt_->streams[stream_]->codecpar);
+        dec_->thread_count = 0;
+        rc = avcodec_open2(dec_, codec, nullptr);
+        if (rc < 0) return Fail(error, "cannot open its decoder (" + AvError(rc) + ")");
+        if (dec_->width <= 0 || dec_->height <= 0) return Fail(error, "has no picture size");
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        return true;
+    }
+
+    int Width() const override { return dec_->width; }
+    int Height() const override { return dec_->height; }
+
+    bool Next(const Target &t, Picture &out, std::string &error) override {
+        for (;;) {
+            int rc = avcodec_receive_frame(dec_, frame_);
+            if (rc == 0) return Convert(t, out, error);
+            if (rc == AVERROR_EOF) return false;
+            if (rc != AVERROR(EAGAIN)) return Fail(error, "decoding failed (" + AvError(rc) + ")");
+            if (flushed_) return false;
+            rc = av_read_frame(fmt_, packet_);
+            if (rc == AVERROR_EOF) {
+                flushed_ = true;
+                avcodec_send_packet(dec_, nullptr);
+                continue;
+            }
+            if (rc < 0) return Fail(error, "read failed (" + AvError(rc) + ")");
+            if (packet_->stream_index == stream_) {
+                rc = avcodec_send_packet(dec_, packet_);
+                if (rc < 0 && rc != AVERROR(EAGAIN) && rc != AVERROR_INVALIDDATA) {
+                    av_packet_unref(packet_);
+                    return Fail(error, "decoding failed (" + AvError(rc) + ")");
+                }
+            }
+            av_packet_unref(packet_);
+        }
+    }
+
+private:
+    bool Convert(const Target &t, Picture &out, std::string &error) {
+        bool full = frame_->color_range == AVCOL_RANGE_JPEG;
+        const AVPixelFormat format = Unjay(AVPixelFormat(frame_->format), full);
+        if (IsRgbLike(format)) full = true;
+        bool hd = IsHd(frame_->height);
+        if (frame_->colorspace == AVCOL_SPC_BT709) hd = true;
+        if (frame_->colorspace == AVCOL_SPC_SMPTE170M || frame_->colorspace == AVCOL_SPC_BT470BG) hd = false;
+        out.Allocate(t.width, t.height, t.layout);
+        const Scaler::Side src{frame_->data, frame_->linesize, frame_->width, frame_->height, format, hd, full};
+        std::string why;
+        const bool ok = scaler_.Run(src, out.plane, out.pitch, t.width, t.height, PixFmt(t.layout), t.hd(), false, why);
+        av_frame_unref(frame_);
+        return ok || Fail(error, why);
+    }
+
+    bool Fail(std::string &error, const std::string &why) {
+        error = name_ + ": " + why;
+        return false;
+    }
+
+    std::string name_;
+    AVFormatContext *fmt_ = nullptr;
+    AVCodecContext *dec_ = nullptr;
+    AVFrame *frame_ = nullptr;
+    AVPacket *packet_ = nullptr;
+    int stream_ = -1;
+    bool flushed_ = false;
+    Scaler scaler_;
+};
+
+void TagColour(AVCodecContext *c, bool hd) {
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    c->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+    c->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+}
+
+// Pictures converted to one encoder's pixel format.
+class FrameConverter {
+public:
+    ~FrameConverter() { av_frame_free(&frame_); }
+    bool Init(int w, int h, AVPixelFormat f, std::string &error) {
+        frame_ = av_frame_alloc();
+        frame_->width = w;
+        frame_->height = h;
+        frame_->format = f;
+        const int rc = av_frame_get_buffer(frame_, 0);
+        if (rc < 0) {
+            error = "out of memory (" + AvError(rc) + ")";
+            return false;
+        }
+        return true;
+    }
+    AVFrame *Convert(const Picture &pic, bool hd, std::string &error) {
+        if (av_frame_make_writable(frame_) < 0) {
+            error = "out of memory";
+            return nullptr;
+        }
+        const bool rgb = IsRgbLike(AVPixelFormat(frame_->format));
+        const Scaler::Side src{pic.plane, pic.pitch, pic.width, pic.height, PixFmt(pic.layout), hd, false};
+        if (!scaler_.Run(src, frame_->data, frame_->linesize, frame_->width, frame_->height,
+                         AVPixelFormat(frame_->format), hd, rgb, error))
+            return nullptr;
+        if (!rgb) SetFrameColour(hd);
+        return frame_;
+    }
+
+private:
+    void SetFrameColour(bool hd) {
+        frame_->color_range = AVCOL_RANGE_MPEG;
+        frame_->colorspace = hd ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+        frame_->color_primaries = hd ? AVCOL_PRI_BT709 : AVCOL_PRI_SMPTE170M;
+        frame_->color_trc = hd ? AVCOL_TRC_BT709 : AVCOL_TRC_SMPTE170M;
+    }
+    AVFrame *frame_ = nullptr;
+    Scaler scaler_;
+};
+
+std::string NumberedName(const std::string &path, int k) {
+    const std::string stem = path.substr(0, path.size() - 4);  // drop ".png"
+    char num[16];
+    std::snprintf(num, sizeof num, "_%04d", k);
+    return stem + num + path.substr(path.size() - 4);
+}
+
+class PngSink : public Sink {
+public:
+    ~PngSink() override {
+        avcodec_free_context(&enc_);
+        av_packet_free(&packet_);
+    }
+
+    bool Open(const OutputSpec &spec, std::string &error) {
+        QuietLibraries();
+        spec_ = spec;
+        const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
+        if (!codec) return Fail(error, spec.path, "this build has no PNG encoder");
+        enc_ = avcodec_alloc_context3(codec);
+        enc_->width = spec.width;
+        enc_->height = spec.height;
+        enc_->pix_fmt = AV_PIX_FMT_RGB24;
+        enc_->time_base = AVRational{spec.fpsDen, spec.fpsNum};
+        const int rc = avcodec_open2(enc_, codec, nullptr);
+        if (rc < 0) return Fail(error, spec.path, "cannot open the PNG encoder (" + AvError(rc) + ")");
+        packet_ = av_packet_alloc();
+        if (!converter_.Init(spec.width, spec.height, AV_PIX_FMT_RGB24, error)) return false;
+        // Check the first name can be written before any work is done.
+        files_.push_back(std::make_unique<TempFile>());
+        return files_.back()->Create(Name(0), error);
+    }
+
+    bool Write(const Picture &pic, std::string &error) override {
+        const int k = count_++;
+        if (k > 0) {
+            files_.push_back(std::make_unique<TempFile>());
+            if (!files_.back()->Create(Name(k), error)) return false;
+        }
+        TempFile &file = *files_.back();
+        std::string why;
+        AVFrame *frame = converter_.Convert(pic, spec_.hd, why);
+        if (!frame) return Fail(error, file.FinalPath(), why);
+        frame->pts = k;
+        int rc = avcodec_send_frame(enc_, frame);
+        while (rc >= 0) {
+            rc = avcodec_receive_packet(enc_, packet_);
+            if (rc < 0) break;
+            const size_t n = size_t(packet_->size);
+            const bool wrote = std::fwrite(packet_->data, 1, n, file.File()) == n;
+            av_packet_unref(packet_);
+            if (!wrote) return Fail(error, file.FinalPath(), std::string("write failed: ") + std::strerror(errno));
+        }
+        if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc < 0)
+            return Fail(error, file.FinalPath(), "PNG encoding failed (" + AvError(rc) + ")");
+        return true;
+    }
+
+    bool Finish(std::string &error) override {
+        if (count_ == 0) files_.clear();
+        for (auto &f : files_)
+            if (!f->Commit(error)) return false;
+        return true;
+    }
+
+private:
+    std::string Name(int k) const { return spec_.single ? spec_.path : NumberedName(spec_.path, k); }
+    static bool Fail(std::string &error, const std::string &file, const std::string &why) {
+        error = file + ": " + why;
+        return false;
+    }
+
+    OutputSpec spec_;
+    AVCodecContext *enc_ = nullptr;
+    AVPacket *packet_ = nullptr;
+    FrameConverter converter_;
+    std::vector<std::unique_ptr<TempFile>> files_;
+    int count_ = 0;
+};
+
+bool Supports(const AVCodec *codec, AVPixelFormat f) {
+    if (!codec->pix_fmts) return true;
+    for (const AVPixelFormat *p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+        if (*p == f) return true;
+    return false;
+}
+
+class VideoSink : public Sink {
+public:
+    ~VideoSink() override {
+        avcodec_free_context(&enc_);
+        av_packet_free(&packet_);
+        if (oc_) {
+            if (oc_->pb) avio_closep(&oc_->pb);
+            avformat_free_context(oc_);
+        }
+    }
+
+    bool Open(const OutputSpec &spec, std::string &error) {
+        QuietLibraries();
+        spec_ = spec;
+        const std::string ext = Extension(spec.path);
+        const char *muxer = ext == "mkv" ? "matroska" : ext.c_str();
+        if (!file_.Create(spec.path, error)) return false;
+        file_.CloseHandle();
+        int rc = avformat_alloc_output_context2(&oc_, nullptr, muxer, file_.TempPath().c_str());
+        if (rc < 0 || !oc_) return Fail(error, "this build cannot write ." + ext + " files");
+
+        const bool hd = spec.hd;
+        const bool odd = (spec.width | spec.height) & 1;
+        const AVCodec *codec = nullptr;
+        AVPixelFormat format = AV_PIX_FMT_YUV420P;
+        if (ext == "gif") {
+            codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
+            format = AV_PIX_FMT_RGB8;
+        } else if (ext == "webm") {
+            for (const char *name : {"libvpx-vp9", "libvpx", "libaom-av1"})
+                if (!codec) codec = avcodec_find_encoder_by_name(name);
+        } else {
+            codec = avcodec_find_encoder_by_name("libx264");
+            if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+            if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+        }
+        if (!codec) return Fail(error, "this build has no encoder for ." + ext + " files");
+        // 4:2:0 needs even sizes in most encoders; an odd size keeps full
+        // chroma where the encoder offers it.
+        if (format == AV_PIX_FMT_YUV420P && odd && Supports(codec, AV_PIX_FMT_YUV444P)) format = AV_PIX_FMT_YUV444P;
+        if (!Supports(codec, format)) format = codec->pix_fmts[0];
+
+        enc_ = avcodec_alloc_context3(codec);
+        enc_->width = spec.width;
+        enc_->height = spec.height;
+        enc_->pix_fmt = format;
+        enc_->time_base = AVRational{spec.fpsDen, spec.fpsNum};
+        enc_->framerate = AVRational{spec.fpsNum, spec.fpsDen};
+        enc_->sample_aspect_ratio = AVRational{1, 1};
+        enc_->thread_count = 0;
+        if (ext != "gif") {
+            TagColour(enc_, hd);
+            enc_->gop_size = 50;
+        }
+        if (oc_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary *opts = nullptr;
+        const std::string codecName = codec->name;
+        if (codecName == "libx264") {
+            av_dict_set(&opts, "crf", "18", 0);
+            av_dict_set(&opts, "preset", "medium", 0);
+        } else if (codecName == "libvpx-vp9" || codecName == "libvpx") {
+            av_dict_set(&opts, "crf", "24", 0);
+            av_dict_set(&opts, "b", "0", 0);
+            av_dict_set(&opts, "deadline", "good", 0);
+            av_dict_set(&opts, "cpu-used", "4", 0);
+            av_dict_set(&opts, "row-mt", "1", 0);
+        } else if (codecName == "libaom-av1") {
+            av_dict_set(&opts, "crf", "28", 0);
+            av_dict_set(&opts, "cpu-used", "6", 0);
+        } else if (ext != "gif") {
+            enc_->flags |= AV_CODEC_FLAG_QSCALE;
+            enc_->global_quality = FF_QP2LAMBDA * 3;
+        }
+        rc = avcodec_open2(enc_, codec, &opts);
+        av_dict_free(&opts);
+        if (rc < 0) return Fail(error, "cannot open the " + codecName + " encoder (" + AvError(rc) + ")");
+        AVStream *st = avformat_new_stream(oc_, nullptr);
+        avcodec_parameters_from_context(st->codecpar, enc_);
+        st->time_base = enc_->time_base;
+        st->avg_frame_rate = enc_->framerate;
+        rc = avio_open(&oc_->pb, file_.TempPath().c_str(), AVIO_FLAG_WRITE);
+        if (rc < 0) return Fail(error, "cannot write (" + AvError(rc) + ")");
+        rc = avformat_write_header(oc_, nullptr);
+        if (rc < 0) return Fail(error, "cannot write the header (" + AvError(rc) + ")");
+        packet_ = av_packet_alloc();
+        return converter_.Init(spec.width, spec.height, format, error);
+    }
+
+    bool Write(const Picture &pic, std::string &error) override {
+        std::string why;
+        AVFrame *frame = converter_.Convert(pic, spec_.hd, why);
+        if (!frame) return Fail(error, why);
+        frame->pts = frames_++;
+        return Send(frame, error);
+    }
+
+    bool Finish(std::string &error) override {
+        if (!Send(nullptr, error)) return false;
+        const int rc = av_write_trailer(oc_);
+        if (rc < 0) return Fail(error, "cannot finish the file (" + AvError(rc) + ")");
+        avio_closep(&oc_->pb);
+        return file_.Commit(error);
+    }
+
+private:
+    bool Send(AVFrame *frame, std::string &error) {
+        int rc = avcodec_send_frame(enc_, frame);
+        if (rc < 0) return Fail(error, "encoding failed (" + AvError(rc) + ")");
+        for (;;) {
+            rc = avcodec_receive_packet(enc_, packet_);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+            if (rc < 0) return Fail(error, "encoding failed (" + AvError(rc) + ")");
+            av_packet_rescale_ts(packet_, enc_->time_base, oc_->streams[0]->time_base);
+            packet_->stream_index = 0;
+            rc = av_interleaved_write_frame(oc_, packet_);
+            if (rc < 0) return Fail(error, "write failed (" + AvError(rc) + ")");
+        }
+    }
+
+    bool Fail(std::string &error, const std::string &why) {
+        error = spec_.path + ": " + why;
+        return false;
+    }
+
+    OutputSpec spec_;
+    TempFile file_;
+    AVFormatContext *oc_ = nullptr;
+    AVCodecContext *enc_ = nullptr;
+    AVPacket *packet_ = nullptr;
+    FrameConverter converter_;
+    int64_t frames_ = 0;
+};
+
+}  // namespace
+
+bool MediaAvailable() { return true; }
+
+std::unique_ptr<FrameReader> OpenMedia(const std::string &path, std::string &error) {
+    auto r = std::make_unique<MediaReader>();
+    if (!r->Open(path, error)) return nullptr;
+    return r;
+}
+
+bool ConvertPicture(const Picture &src, bool srcHd, bool srcFull, Picture &dst, bool dstHd, std::string &error) {
+    Scaler scaler;
+    const Scaler::Side s{src.plane, src.pitch, src.width, src.height, PixFmt(src.layout), srcHd, srcFull};
+    return scaler.Run(s, dst.plane, dst.pitch, dst.width, dst.height, PixFmt(dst.layout), dstHd, false, error);
+}
+
+std::unique_ptr<Sink> OpenMediaSink(const OutputSpec &spec, std::string &error) {
+    if (KindOf(spec.path) == OutputKind::kPng) {
+        auto sink = std::make_unique<PngSink>();
+        if (!sink->Open(spec, error)) return nullptr;
+        return sink;
+    }
+    auto sink = std::make_unique<VideoSink>();
+    if (!sink->Open(spec, error)) return nullptr;
+    return sink;
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+// Stand-in for builds without the media libraries: Y4M in and out and the
+// built-in pictures only.
+#include "host/media.h"
+
+namespace host {
+
+bool MediaAvailable() { return false; }
+
+std::unique_ptr<FrameReader> OpenMedia(const std::string &path, std::string &error) {
+    error = path + ": only YUV4MPEG2 (.y4m) input is supported in this build";
+    return nullptr;
+}
+
+bool ConvertPicture(const Picture &src, bool, bool srcFull, Picture &dst, bool, std::string &error) {
+    error = "input is " + std::to_string(src.width) + "x" + std::to_string(src.height) +
+            (src.layout == Layout::k444 ? " 4:4:4" : " 4:2:0") + (srcFull ? " full range" : "") + ", needed " +
+            std::to_string(dst.width) + "x" + std::to_string(dst.height) +
+            (dst.layout == Layout::k444 ? " 4:4:4" : " 4:2:0") + "; this build cannot scale or convert";
+    return false;
+}
+
+std::unique_ptr<Sink> OpenMediaSink(const OutputSpec &spec, std::string &error) {
+    error = spec.path + ": only .y4m output is supported in this build";
+    return nullptr;
+}
+
+}  // namespace host

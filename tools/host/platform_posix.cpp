@@ -1,0 +1,73 @@
+#include <dlfcn.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/platform.h"
+
+namespace host {
+
+Library::~Library() {
+    if (handle_) dlclose(handle_);
+}
+
+bool Library::Open(const std::string &path, std::string &error) {
+    // A bare name would make the loader search the system's folders.
+    const std::string name = path.find('/') == std::string::npos ? "./" + path : path;
+    handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char *why = dlerror();
+        error = why ? why : "unknown loader error";
+        // dlerror repeats the path; keep only the reason after it.
+        const std::string prefix = name + ": ";
+        if (error.compare(0, prefix.size(), prefix) == 0) error = error.substr(prefix.size());
+        return false;
+    }
+    return true;
+}
+
+void *Library::Symbol(const char *name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+
+std::string ExecutableDir() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "./";
+    std::string path(buf, size_t(n));
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string DefaultPluginCandidates(std::string &second) {
+    const std::string dir = ExecutableDir();
+    second = dir + "liberasefx.so";       // installed side by side
+    return dir + "../src/liberasefx.so";  // the build tree
+}
+
+bool IsTerminal(int fd) { return isatty(fd) == 1; }
+
+void SetBinaryMode(int) {}
+
+int ProcessId() { return int(getpid()); }
+
+bool ReplaceFile(const std::string &from, const std::string &to, std::string &error) {
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    error = std::strerror(errno);
+    return false;
+}
+
+bool IsDirectory(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Canonical(const std::string &path) {
+    char buf[PATH_MAX];
+    return realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+}  // namespace host

@@ -1,0 +1,146 @@
+#include "host/render.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace host {
+
+double FramePosition(int k, int n, double duration) {
+    if (n <= 1) return 0.0;
+    if (k >= n - 1) return duration;
+    return duration * (double(k) / double(n - 1));
+}
+
+void RenderOne(const Row &row, Picture &out, const Picture &from, const Picture &to, double duration,
+               double position) {
+    TransFrame o = AsTransFrame(out), f = AsTransFrame(from), t = AsTransFrame(to);
+    TransProgress p;
+    std::memset(&p, 0, sizeof p);
+    p.duration = duration;
+    p.position = position;
+    row.proc(&o, &f, &t, &p);
+}
+
+namespace {
+
+class ProgressBar {
+public:
+    ProgressBar(bool enabled, int total) : enabled_(enabled), total_(total), start_(Clock::now()) {}
+    ~ProgressBar() {
+        if (enabled_ && drawn_) std::fputs("\r\x1b[K", stderr);
+    }
+    void Update(int done) {
+        if (!enabled_) return;
+        const auto now = Clock::now();
+        if (done < total_ && drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        drawn_ = true;
+        constexpr int kWidth = 32;
+        const int filled = total_ > 0 ? int(int64_t(done) * kWidth / total_) : kWidth;
+        char bar[kWidth + 1];
+        for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
+        bar[kWidth] = 0;
+        const double secs = std::chrono::duration<double>(now - start_).count();
+        std::fprintf(stderr, "\r[%s] %d/%d  %.1f fps\x1b[K", bar, done, total_, secs > 0 ? done / secs : 0.0);
+        std::fflush(stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool enabled_;
+    int total_;
+    Clock::time_point start_, last_;
+    bool drawn_ = false;
+};
+
+struct Slot {
+    std::shared_ptr<const Picture> from, to;
+    Picture out;
+    int frame = -1;
+    bool ready = false;
+};
+
+}  // namespace
+
+bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::string &error) {
+    const Row &row = *plan.row;
+    const Layout layout = LayoutForFlag(row.flag);
+    const int jobs = plan.jobs < 1 ? 1 : plan.jobs;
+    // Frames in flight: enough to keep every worker busy while the oldest one
+    // is being written.
+    const int window = jobs * 2;
+    std::vector<Slot> slots(static_cast<size_t>(window));
+    for (Slot &s : slots) s.out.Allocate(plan.width, plan.height, layout);
+
+    std::mutex m;
+    std::condition_variable workCv, doneCv;
+    std::deque<int> queue;
+    bool stop = false;
+    auto position = [&](int k) { return plan.position ? plan.position(k) : FramePosition(k, plan.frames, plan.duration); };
+
+    auto worker = [&] {
+        for (;;) {
+            int k;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                workCv.wait(lock, [&] { return stop || !queue.empty(); });
+                if (stop) return;
+                k = queue.front();
+                queue.pop_front();
+            }
+            Slot &s = slots[size_t(k % window)];
+            RenderOne(row, s.out, *s.from, *s.to, plan.duration, position(k));
+            {
+                std::lock_guard<std::mutex> lock(m);
+                s.ready = true;
+            }
+            doneCv.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < jobs; ++i) threads.emplace_back(worker);
+
+    ProgressBar bar(plan.progressBar, plan.frames);
+    bool ok = true;
+    int next = 0;
+    for (int written = 0; ok && written < plan.frames;) {
+        // Queue inputs for as many frames as the window allows.
+        while (ok && next < plan.frames && next - written < window) {
+            Slot &s = slots[size_t(next % window)];
+            ok = a.Get(s.from, error) && b.Get(s.to, error);
+            if (!ok) break;
+            {
+                std::lock_guard<std::mutex> lock(m);
+                s.frame = next;
+                s.ready = false;
+                queue.push_back(next);
+            }
+            workCv.notify_one();
+            ++next;
+        }
+        if (!ok) break;
+        Slot &s = slots[size_t(written % window)];
+        {
+            std::unique_lock<std::mutex> lock(m);
+            doneCv.wait(lock, [&] { return s.ready; });
+        }
+        ok = sink.Write(s.out, error);
+        ++written;
+        bar.Update(written);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        stop = true;
+    }
+    workCv.notify_all();
+    for (std::thread &t : threads) t.join();
+    return ok;
+}
+
+}  // namespace host

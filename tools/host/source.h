@@ -1,0 +1,60 @@
+// Input pictures and clips: a reader yields frames one after another in the
+// render's geometry; a Source hands frame k to the renderer and holds the
+// last frame once a clip (or a still) runs out.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "host/picture.h"
+
+namespace host {
+
+// The geometry every input is brought to before rendering.
+struct Target {
+    int width = 0;
+    int height = 0;
+    Layout layout = Layout::k420;
+    bool hd() const { return IsHd(height); }
+};
+
+class FrameReader {
+public:
+    virtual ~FrameReader() = default;
+    // The input's own size.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // The next frame brought to `target`. False at the end of the input with
+    // `error` empty, or on failure with `error` set.
+    virtual bool Next(const Target &target, Picture &out, std::string &error) = 0;
+};
+
+// One of the built-in pictures ('A' or 'B'), drawn at the target size.
+std::unique_ptr<FrameReader> OpenBuiltin(char which);
+
+// A Y4M stream (file, or "-" for stdin). Hand-written; 4:2:0 and 4:4:4.
+std::unique_ptr<FrameReader> OpenY4m(const std::string &path, std::string &error);
+
+// Any input: Y4M by its signature, everything else through the media
+// libraries when the build has them. Messages name the file.
+std::unique_ptr<FrameReader> OpenInput(const std::string &path, std::string &error);
+
+class Source {
+public:
+    Source(std::unique_ptr<FrameReader> reader, std::string name, Target target)
+        : reader_(std::move(reader)), name_(std::move(name)), target_(target) {}
+
+    // Frame k (called with k = 0, 1, 2, ...); the last frame repeats once the
+    // input ends.
+    bool Get(std::shared_ptr<const Picture> &frame, std::string &error);
+
+private:
+    std::unique_ptr<FrameReader> reader_;
+    std::string name_;
+    Target target_;
+    std::shared_ptr<const Picture> last_;
+    bool ended_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,158 @@
+// YUV4MPEG2 input: a header line of space-separated tags, then frames, each a
+// "FRAME" line followed by the raw planes.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/media.h"
+#include "host/source.h"
+
+namespace host {
+
+namespace {
+
+constexpr size_t kMaxHeader = 1024;
+constexpr size_t kMaxFrameHeader = 256;
+constexpr int kMaxSide = 16384;
+
+bool ParseInt(const std::string &s, int &v) {
+    if (s.empty() || s.size() > 9) return false;
+    v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    return true;
+}
+
+class Y4mReader : public FrameReader {
+public:
+    ~Y4mReader() override {
+        if (file_ && file_ != stdin) std::fclose(file_);
+    }
+
+    bool Open(const std::string &path, std::string &error) {
+        name_ = path == "-" ? "standard input" : path;
+        file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+        if (!file_) return Fail(error, std::strerror(errno));
+        std::string line;
+        const int got = ReadLine(line, kMaxHeader);
+        if (got == 0) return Fail(error, "file is empty");
+        if (got < 0) {
+            if (line.compare(0, 9, "YUV4MPEG2") != 0) return Fail(error, "not a YUV4MPEG2 stream");
+            return Fail(error, got == -1 ? "truncated YUV4MPEG2 header"
+                                         : "YUV4MPEG2 header longer than " + std::to_string(kMaxHeader) + " bytes");
+        }
+        if (line.compare(0, 10, "YUV4MPEG2 ") != 0) return Fail(error, "not a YUV4MPEG2 stream");
+        bool haveW = false, haveH = false;
+        size_t pos = 10;
+        while (pos < line.size()) {
+            size_t end = line.find(' ', pos);
+            if (end == std::string::npos) end = line.size();
+            const std::string tag = line.substr(pos, end - pos);
+            pos = end + 1;
+            if (tag.empty()) continue;
+            const std::string value = tag.substr(1);
+            switch (tag[0]) {
+                case 'W':
+                    if (!ParseInt(value, width_) || width_ < 1 || width_ > kMaxSide)
+                        return Fail(error, "bad width W" + value);
+                    haveW = true;
+                    break;
+                case 'H':
+                    if (!ParseInt(value, height_) || height_ < 1 || height_ > kMaxSide)
+                        return Fail(error, "bad height H" + value);
+                    haveH = true;
+                    break;
+                case 'C':
+                    if (value == "420" || value == "420jpeg" || value == "420mpeg2" || value == "420paldv")
+                        layout_ = Layout::k420;
+                    else if (value == "444")
+                        layout_ = Layout::k444;
+                    else
+                        return Fail(error, "unsupported colour space C" + value + " (4:2:0 and 4:4:4 only)");
+                    break;
+                case 'X':
+                    if (value == "COLORRANGE=FULL") full_ = true;
+                    break;
+                case 'F':
+                case 'I':
+                case 'A':
+                    break;
+                default:
+                    return Fail(error, "bad YUV4MPEG2 header tag \"" + tag + "\"");
+            }
+        }
+        if (!haveW || !haveH) return Fail(error, "YUV4MPEG2 header lacks the picture size");
+        return true;
+    }
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+
+    bool Next(const Target &t, Picture &out, std::string &error) override {
+        std::string line;
+        const int got = ReadLine(line, kMaxFrameHeader);
+        if (got == 0) return false;  // clean end of stream
+        if (got < 0 || line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' '))
+            return Fail(error, "bad frame header at frame " + std::to_string(frames_));
+        Picture &raw = NeedsConversion(t) ? raw_ : out;
+        raw.Allocate(width_, height_, layout_);
+        for (int p = 0; p < 3; ++p) {
+            const size_t w = size_t(raw.PlaneWidth(p));
+            for (int r = 0; r < raw.PlaneHeight(p); ++r)
+                if (std::fread(raw.plane[p] + size_t(r) * size_t(raw.pitch[p]), 1, w, file_) != w)
+                    return Fail(error, "truncated frame " + std::to_string(frames_));
+        }
+        ++frames_;
+        if (&raw == &out) return true;
+        out.Allocate(t.width, t.height, t.layout);
+        std::string why;
+        if (!ConvertPicture(raw_, IsHd(height_), full_, out, t.hd(), why)) return Fail(error, why);
+        return true;
+    }
+
+private:
+    bool NeedsConversion(const Target &t) const {
+        return width_ != t.width || height_ != t.height || layout_ != t.layout || full_ ||
+               IsHd(height_) != t.hd();
+    }
+
+    // Reads up to '\n'. Returns 1 for a line, 0 at end of input before any
+    // byte, -1 if the input ends inside the line, -2 if it is too long.
+    int ReadLine(std::string &line, size_t limit) {
+        line.clear();
+        for (;;) {
+            const int c = std::fgetc(file_);
+            if (c == EOF) return line.empty() ? 0 : -1;
+            if (c == '\n') return 1;
+            if (line.size() >= limit) return -2;
+            line.push_back(char(c));
+        }
+    }
+
+    bool Fail(std::string &error, const std::string &why) {
+        error = name_ + ": " + why;
+        return false;
+    }
+
+    std::string name_;
+    FILE *file_ = nullptr;
+    int width_ = 0, height_ = 0;
+    Layout layout_ = Layout::k420;
+    bool full_ = false;
+    int frames_ = 0;
+    Picture raw_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameReader> OpenY4m(const std::string &path, std::string &error) {
+    auto r = std::make_unique<Y4mReader>();
+    if (!r->Open(path, error)) return nullptr;
+    return r;
+}
+
+}  // namespace host
