@@ -3,19 +3,7 @@
 
 namespace efx {
 
-void ERASEFX_CALL Drop(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
-void ERASEFX_CALL Blind(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
 void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
-void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
     PendingCopyFrom(out, from, false);
 }
 

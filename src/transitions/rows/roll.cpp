@@ -1,0 +1,117 @@
+// "roll": a vertical boundary moves left to right; `to` left of it, `from`
+// right of it, and just right of it a band of up to Bw columns showing the
+// columns of `from` left of the boundary, mirrored and shaded like a
+// cylinder.
+#include <cstdint>
+
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "frame/row_blocks.h"
+#include "transitions/rows/roll_widths.h"
+#include "transitions/transitions.h"
+
+namespace efx {
+namespace {
+
+constexpr int32_t kMaxBand = 78;
+constexpr int32_t kLumaFloor = 16;
+constexpr int32_t kLumaCeiling = 235;
+
+// Shading offset of band column j of a band g wide, a triangle in fixed-point
+// steps of 1024 per column: with t = 1024j, a = t for t <= 512g, else 1024g - t,
+//   h(j) = ((a - 256g) * 100) / (256g)     (-100 at the edges, +100 mid-band).
+inline void ShadingTable(int32_t g, int16_t *h) {
+    for (int32_t j = 0; j < g; ++j) {
+        const int32_t t = 1024 * j;
+        const int32_t a = t <= 512 * g ? t : 1024 * g - t;
+        h[j] = static_cast<int16_t>(((a - 256 * g) * 100) / (256 * g));
+    }
+}
+
+// dst[j] = clamp(src[-j] + h[j], 16, 235) for j in [0, n): the mirrored,
+// shaded luma of the band, src pointing at the boundary column of `from`.
+inline void ShadedMirror(const uint8_t *src, uint8_t *dst, const int16_t *h, int32_t n) {
+    for (int32_t j = 0; j < n; ++j) {
+        int32_t v = src[-j] + h[j];
+        v = v > kLumaCeiling ? kLumaCeiling : v;
+        v = v < kLumaFloor ? kLumaFloor : v;
+        dst[j] = static_cast<uint8_t>(v);
+    }
+}
+
+// dst[at + c] = src[at + col[c - c0]] for c in [c0, c1], each access held
+// inside the plane's [0, end).
+inline void MirrorChroma(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c0, int32_t c1, const int32_t *col,
+                         int64_t end) {
+    for (int32_t c = c0; c <= c1; ++c) {
+        const int64_t d = at + c, s = at + col[c - c0];
+        if (d >= 0 && d < end && s >= 0 && s < end) dst[d] = src[s];
+    }
+}
+
+}  // namespace
+
+// Boundary e = trunc(W * position / duration + 0.5) held to 0 ... W, band
+// width g = min(e, Bw). Every row, in order: columns [0, e) from `to`,
+// [e, W) from `from`, then the band over [e, e + g) (cut at W), luma column
+// e + j mirroring column e - j. Chroma on even rows: (e + 1)/2 samples of `to`,
+// `from` from column e/2 on, and band chroma column c taking `from` column
+// e - c (both band columns 2c and 2c + 1 read the same sample, the odd one
+// writing last). Only the W luma columns and the chroma samples covering them
+// are written; every access stays inside its plane, also for pitches below
+// the row's bytes.
+void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+    const Geometry g = GeometryOf(*out);
+    if (g.width <= 0 || g.height <= 0) return;
+    const Progress pr = EffectiveProgress(*progress);
+    const int32_t W = g.width, cw = ChromaCols(W);
+    const int32_t e = Clamp(RoundHalfUp(W * pr.position / pr.duration), 0, W);
+    const int32_t band = RollBandWidth(W) < e ? RollBandWidth(W) : e;
+    const int32_t cut = W - e < band ? W - e : band;  // band columns inside the row
+
+    int16_t shade[kMaxBand];
+    ShadingTable(band, shade);
+    // Band chroma columns c0 ... c1 and the `from` column each one mirrors.
+    // With an even W and e = W - 1 the band's one column would read chroma
+    // column W/2, one past the row's last sample: the read is held at the last
+    // column (which the right strip has just written from there too).
+    int32_t mirror[kMaxBand / 2 + 1];
+    const int32_t c0 = e / 2, c1 = cut > 0 ? (e + cut - 1) / 2 : c0 - 1;
+    for (int32_t c = c0; c <= c1; ++c) mirror[c - c0] = e - c < cw - 1 ? e - c : cw - 1;
+
+    const int64_t yEnd = PlaneEnd(g.height, g.yPitch);
+    const int64_t uEnd = PlaneEnd(ChromaRows(g.height), g.uPitch);
+    // The second chroma plane holds rows of vPitch bytes; its writes addressed
+    // with uPitch are held inside that extent too.
+    const int64_t vEnd = PlaneEnd(ChromaRows(g.height), g.vPitch);
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+
+    for (int32_t y = 0; y < g.height; ++y) {
+        if (yEnd > 0) {
+            const int64_t row = At(y, g.yPitch, 0);
+            CopySpanWithin(a.y, o.y, row, e, yEnd);
+            CopySpanWithin(b.y, o.y, row + e + cut, W - e - cut, yEnd);
+            const int64_t room = yEnd - (row + e);
+            const int32_t n = room < cut ? int32_t(room > 0 ? room : 0) : cut;
+            if (n > 0) ShadedMirror(b.y + row + e, o.y + row + e, shade, n);
+        }
+        if (y % 2 != 0) continue;
+        const int64_t cu = At(y / 2, g.uPitch, 0), cv = At(y / 2, g.vPitch, 0);
+        if (e > 0) {
+            CopySpanWithin(a.u, o.u, cu, (e + 1) / 2, uEnd);
+            CopySpanWithin(a.v, o.v, cu, (e + 1) / 2, vEnd);
+        }
+        if (W - e > 0) {
+            // The right strip runs to the row's last chroma sample: with an odd
+            // W and an odd e, (W - e + 1)/2 samples from e/2 would stop one
+            // short and leave column (W - 1)/2 unwritten.
+            CopySpanWithin(b.u, o.u, cu + e / 2, cw - e / 2, uEnd);
+            // The one copy that addresses the second chroma plane with vPitch.
+            CopySpanWithin(b.v, o.v, cv + e / 2, cw - e / 2, vEnd);
+        }
+        MirrorChroma(b.u, o.u, cu, c0, c1, mirror, uEnd);
+        MirrorChroma(b.v, o.v, cu, c0, c1, mirror, vEnd);
+    }
+}
+
+}  // namespace efx
