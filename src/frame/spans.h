@@ -24,6 +24,16 @@ inline int32_t FirstTrue(int32_t lo, int32_t hi, Test holds) {
     return lo;
 }
 
+// The same search when the answer only moves right from row to row: steps
+// from `at` (the previous row's answer) to the first index in [at, hi) where
+// `holds` is true, hi when none. Over a frame it evaluates the test about
+// rows + (hi - at) times.
+template <typename Test>
+inline int32_t AdvanceToFirstTrue(int32_t at, int32_t hi, Test holds) {
+    while (at < hi && !holds(at)) ++at;
+    return at;
+}
+
 // Writes one row of `out` as consecutive runs, each taken from one picture at
 // the same bytes (CopySiteSpan). Runs must be added left to right without
 // gaps; a run that continues the previous one from the same picture is merged

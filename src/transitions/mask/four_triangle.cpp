@@ -36,14 +36,17 @@ void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const Tr
     const int32_t cLo = clip(shift), cHi = std::max(cLo, clip(int64_t(splitX) + 1));
     const int32_t dLo = clip(int64_t(splitX) + shift);
 
+    // Going down, A and B hold on more columns and C and D on fewer, so all
+    // four flip columns only move right: each row resumes from the last.
+    int32_t aEnd = 0, bEnd = bLo, cBegin = cLo, dBegin = dLo;
     for (int32_t i = 0; i < h; ++i) {
         auto lower = [&](int32_t j) { return InLowerTriangles(i, j, w, h, shift, slope); };
-        const int32_t aEnd = FirstTrue(0, aHi, [&](int32_t j) { return !lower(j); });
-        const int32_t bEnd = FirstTrue(bLo, bHi, [&](int32_t j) { return !lower(j); });
-        const int32_t cBegin =
-            FirstTrue(cLo, cHi, [&](int32_t j) { return InUpperLeftTriangle(i, j, splitX, shift, slope); });
-        const int32_t dBegin =
-            FirstTrue(dLo, w, [&](int32_t j) { return InUpperRightTriangle(i, j, splitX, shift, slope); });
+        aEnd = AdvanceToFirstTrue(aEnd, aHi, [&](int32_t j) { return !lower(j); });
+        bEnd = AdvanceToFirstTrue(bEnd, bHi, [&](int32_t j) { return !lower(j); });
+        cBegin = AdvanceToFirstTrue(cBegin, cHi,
+                                    [&](int32_t j) { return InUpperLeftTriangle(i, j, splitX, shift, slope); });
+        dBegin = AdvanceToFirstTrue(dBegin, w,
+                                    [&](int32_t j) { return InUpperRightTriangle(i, j, splitX, shift, slope); });
 
         // `from` runs, sorted by their first column: A, C, B, D (they may overlap).
         RowSpans row(o, g, i);

@@ -41,10 +41,13 @@ void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const Trans
     const double rise = (g.height * remain) / toothW;
     const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
 
+    // Going down, the upper triangle holds on fewer columns of a tooth and the
+    // lower one on more, so both flip columns only move right.
+    int32_t upperBegin = 0, lowerEnd = 0;
     for (int32_t i = 0; i < g.height; ++i) {
-        const int32_t upperBegin = FirstTrue(0, toothW, [&](int32_t m) { return i < TruncInt(m * rise + 0.5); });
-        const int32_t lowerEnd = FirstTrue(
-            0, toothW, [&](int32_t m) { return !(i >= TruncInt(g.height - (toothW - m) * rise + 0.5)); });
+        upperBegin = AdvanceToFirstTrue(upperBegin, toothW, [&](int32_t m) { return i < TruncInt(m * rise + 0.5); });
+        lowerEnd = AdvanceToFirstTrue(
+            lowerEnd, toothW, [&](int32_t m) { return !(i >= TruncInt(g.height - (toothW - m) * rise + 0.5)); });
         RowSpans row(o, g, i);
         for (int64_t base = 0; base < g.width; base += toothW) {
             auto col = [&](int32_t m) { return int32_t(std::min<int64_t>(base + m, g.width)); };
