@@ -5,7 +5,7 @@ namespace efx {
 
 void PendingCopyFrom(TransFrame *out, const TransFrame *from, bool fullResolution) {
     const Geometry g = GeometryOf(*out);
-    if (g.height <= 0) return;
+    if (g.width <= 0 || g.height <= 0) return;
     if (fullResolution) {
         CopyBlock(from->yPlane, out->yPlane, g.yPitch, g.height);
         CopyBlock(from->uPlane, out->uPlane, g.yPitch, g.height);

@@ -26,6 +26,20 @@
 #include "erasefx/erasefx.h"
 #include "support/frames.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ERASEFX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ERASEFX_ASAN 1
+#endif
+#endif
+#ifndef ERASEFX_ASAN
+#define ERASEFX_ASAN 0
+#endif
+#if ERASEFX_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace efx::sweep {
 
 using test::Layout;
@@ -99,6 +113,12 @@ inline std::vector<Geo> Geometries() {
         }
     g.push_back({719, 719, 16});
     g.push_back({1920, 719, 1});
+    // Pitches smaller than the row (down to zero and negative): outside the
+    // contract; the planes are still rows x pitch, so nothing may be touched
+    // beyond them.
+    for (Geo n : {Geo{9, 5, -1}, Geo{9, 5, -3}, Geo{9, 5, -9}, Geo{9, 5, -20}, Geo{64, 8, -1}, Geo{65, 9, -2},
+                  Geo{2, 2, -1}, Geo{1, 3, -1}, Geo{33, 33, -16}, Geo{720, 4, -1}, Geo{3, 64, -2}})
+        g.push_back(n);
     // Negative sizes: nothing to draw.
     g.push_back({-1, 5, 3});
     g.push_back({5, -1, 3});
@@ -121,9 +141,16 @@ struct Report {
     long calls = 0;
     long failures = 0;
     std::vector<std::string> messages;  // the first few
+    std::vector<std::string> keys;
 
     void Fail(const char *name, const Geo &g, const ProgressCase &c, const char *what) {
         ++failures;
+        // One message per geometry and kind of fault, the first 40 of them.
+        char key[160];
+        std::snprintf(key, sizeof key, "%dx%d+%d %s", g.w, g.h, g.extra, what);
+        for (const std::string &k : keys)
+            if (k == key) return;
+        keys.push_back(key);
         if (messages.size() >= 40) return;
         char line[320];
         std::snprintf(line, sizeof line, "%s %dx%d +%d duration %.17g position %.17g: %s", name, g.w, g.h, g.extra,
@@ -152,6 +179,37 @@ inline bool WritesBack(const TransInfo &row, Caller call, void *context) {
 
 // Random pushes differ from call to call: its pictures are not compared.
 inline bool IsDeterministic(const char *name) { return std::strcmp(name, "wind") != 0; }
+
+// Under AddressSanitizer the guard bands are poisoned for the length of each
+// call, so that a read beyond a plane is reported as well as a write.
+inline void PoisonGuards(TestFrame &f, bool poison) {
+#if ERASEFX_ASAN
+    for (int k = 0; k < 3; ++k) {
+        uint8_t *data = f.Plane(k).Data();
+        const size_t extent = f.Plane(k).Extent();
+        if (poison) {
+            ASAN_POISON_MEMORY_REGION(data - test::kGuardBytes, test::kGuardBytes);
+            ASAN_POISON_MEMORY_REGION(data + extent, test::kGuardBytes);
+        } else {
+            ASAN_UNPOISON_MEMORY_REGION(data - test::kGuardBytes, test::kGuardBytes);
+            ASAN_UNPOISON_MEMORY_REGION(data + extent, test::kGuardBytes);
+        }
+    }
+#else
+    (void)f;
+    (void)poison;
+#endif
+}
+
+// Marks the guard bands of an input frame with its own value, so that a read
+// beyond `from` or `to` that lands in `out`'s guard band shows there.
+inline void MarkGuards(TestFrame &f, uint8_t value) {
+    for (int k = 0; k < 3; ++k) {
+        uint8_t *data = f.Plane(k).Data();
+        std::memset(data - test::kGuardBytes, value, test::kGuardBytes);
+        std::memset(data + f.Plane(k).Extent(), value, test::kGuardBytes);
+    }
+}
 
 // Guard bands, plane bytes and padding of one frame, for restoring and comparing.
 struct Snapshot {
@@ -185,7 +243,12 @@ inline void SweepRow(const TransInfo &row, const Geo &g, const std::vector<Progr
     SplitMix rng(uint64_t(uint32_t(g.w)) * 0x10001ull + uint64_t(uint32_t(g.h)) * 131ull + uint64_t(g.extra));
     from.FillRandom(rng);
     to.FillRandom(rng);
-    out.FillRandom(rng);
+    // Every byte of out, padding included, random: a block copy into an empty
+    // frame shows even where the picture has no visible samples.
+    for (int k = 0; k < 3; ++k)
+        for (size_t i = 0; i < out.Plane(k).Extent(); ++i) out.Plane(k).Data()[i] = rng.Byte();
+    MarkGuards(from, 0x3C);
+    MarkGuards(to, 0xC3);
     const Snapshot fromBefore(from), toBefore(to), outBefore(out);
     const bool shaping = WritesBack(row, call, context), deterministic = IsDeterministic(row.name);
     const bool empty = g.w <= 0 || g.h <= 0;
@@ -201,7 +264,13 @@ inline void SweepRow(const TransInfo &row, const Geo &g, const std::vector<Progr
         outBefore.RestoreInto(out);
         TransProgress rec = test::MakeProgress(c.d, c.p);
         const TransProgress before = rec;
+        PoisonGuards(from, true);
+        PoisonGuards(to, true);
+        PoisonGuards(out, true);
         call(row.proc, out.Frame(), from.Frame(), to.Frame(), &rec, context);
+        PoisonGuards(from, false);
+        PoisonGuards(to, false);
+        PoisonGuards(out, false);
         ++report.calls;
         if (!out.GuardsIntact()) report.Fail(row.name, g, c, "wrote outside the planes of out");
         if (!fromBefore.Equals(from)) report.Fail(row.name, g, c, "changed from");
