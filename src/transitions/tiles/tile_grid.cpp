@@ -20,13 +20,15 @@ inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + 
 // covers one, copied from `to` at the same byte; padding untouched. Bytes past
 // the end of a plane (only for a pitch below the width) are left out.
 void Background(const Planes &src, const Planes &dst, const Geometry &g, int64_t lumaEnd, int64_t chromaEnd) {
-    for (int32_t i = 0; i < g.height; ++i) {
+    // A pitch of 0 or less leaves no plane bytes at all (and a negative one
+    // would put rows before the plane).
+    for (int32_t i = 0; i < g.height && lumaEnd > 0; ++i) {
         const int64_t row = int64_t(i) * g.yPitch;
         const int64_t len = std::min<int64_t>(g.width, lumaEnd - row);
         if (len > 0) std::memcpy(dst.y + row, src.y + row, size_t(len));
     }
     const int32_t cw = ChromaCols(g.width);
-    for (int32_t r = 0, rows = ChromaRows(g.height); r < rows; ++r) {
+    for (int32_t r = 0, rows = ChromaRows(g.height); r < rows && chromaEnd > 0; ++r) {
         const int64_t row = int64_t(r) * g.uPitch;
         const int64_t len = std::min<int64_t>(cw, chromaEnd - row);
         if (len <= 0) continue;
