@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 
 #include "support/sweep.h"
 
@@ -20,6 +21,39 @@ TEST_P(Sweep, StaysInsideItsPlanesAndDrawsThePolicyPictures) {
     for (const std::string &m : report.messages) ADD_FAILURE() << m;
     EXPECT_EQ(report.failures, 0) << report.failures << " failing checks in " << report.calls << " calls";
     EXPECT_GT(report.calls, 10000);
+}
+
+const TransInfo *Named(const char *name) {
+    for (int32_t i = 0; i < GetTransCount(); ++i)
+        if (std::strcmp(GetTransInfo(i)->name, name) == 0) return GetTransInfo(i);
+    return nullptr;
+}
+
+// A luma or chroma pitch below the row leaves samples of the last row outside
+// the plane: the per-sample mask transitions then draw nothing at all.
+TEST(NarrowPitch, MaskTransitionsDrawNothing) {
+    struct Case {
+        int32_t w, h, extra, uPitch;  // uPitch 0: as allocated
+    } cases[] = {{9, 5, -1, 0}, {9, 5, -9, 0}, {9, 5, -20, 0}, {64, 8, -1, 0}, {9, 5, 0, 4}, {9, 5, 0, -5}};
+    for (const char *name : {"erase", "erase_slide", "bar", "4Triangle", "nTriangle"}) {
+        const TransInfo *row = Named(name);
+        ASSERT_NE(row, nullptr) << name;
+        for (const Case &c : cases) {
+            TestFrame from(c.w, c.h, c.extra), to(c.w, c.h, c.extra), out(c.w, c.h, c.extra);
+            SplitMix rng(7);
+            from.FillRandom(rng);
+            to.FillRandom(rng);
+            out.FillRandom(rng);
+            if (c.uPitch != 0) out.Frame()->uPitch = c.uPitch;
+            const sweep::Snapshot before(out);
+            for (double f : {0.0, 0.5, 1.0}) {
+                TransProgress p = MakeProgress(1.0, f);
+                row->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+                EXPECT_TRUE(before.Equals(out)) << name << " " << c.w << "x" << c.h << " +" << c.extra << " uPitch "
+                                                << out.Frame()->uPitch << " at " << f;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, Sweep, testing::Range(0, 16), [](const auto &info) {

@@ -1,5 +1,6 @@
 // "bar": a left-to-right wipe in bands of 32 rows, each band 32 columns behind
 // the band above.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "transitions/transitions.h"
@@ -12,7 +13,8 @@ namespace efx {
 // overflows them.
 void ERASEFX_CALL Bar(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int64_t n = ((int64_t(g.height) + 31) / 32 + (int64_t(g.width) + 31) / 32) * 32;
     const int64_t t = TruncInt64(double(n) * pr.position / pr.duration + 0.5);

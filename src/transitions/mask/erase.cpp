@@ -1,4 +1,5 @@
 // "erase": a left-to-right wipe with a hard vertical edge.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "transitions/transitions.h"
@@ -10,7 +11,8 @@ namespace efx {
 // columns, so with an odd T the chroma column (T - 1)/2 shows `to`.
 void ERASEFX_CALL Erase(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = Clamp(RoundHalfUp(g.width * pr.position / pr.duration), 0, g.width);
     const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);

@@ -1,6 +1,7 @@
 // "erase_slide": `to` slides in from the left over a still `from`.
 #include <cstring>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "transitions/transitions.h"
@@ -33,7 +34,8 @@ inline void CopyShiftedSpan(const Planes &src, const Planes &dst, const Geometry
 // that true by construction.
 void ERASEFX_CALL EraseSlide(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = Clamp(RoundHalfUp(g.width * pr.position / pr.duration), 0, g.width);
     const int32_t s = g.width - t;

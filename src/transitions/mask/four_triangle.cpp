@@ -2,6 +2,7 @@
 // apart over `to`.
 #include <algorithm>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/spans.h"
@@ -21,7 +22,8 @@ namespace efx {
 void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to,
                                TransProgress *progress) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int32_t w = g.width, h = g.height;
     const double slope = double(2 * int64_t(h)) / double(w);

@@ -2,6 +2,7 @@
 // about ten vertical teeth.
 #include <algorithm>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/spans.h"
@@ -34,7 +35,8 @@ int32_t NTriangleToothWidth(int32_t width) {
 // 30 of column 7 of every tooth).
 void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const double remain = (pr.duration - pr.position) / pr.duration;
     const int32_t toothW = NTriangleToothWidth(g.width);

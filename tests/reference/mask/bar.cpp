@@ -1,5 +1,6 @@
 // bar, literally: per luma sample, `to` left of the band's edge
 // R = T - 32 * (i/32); chroma on even sites.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
@@ -9,6 +10,7 @@ namespace {
 
 void Bar(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress, const uint32_t *) {
     const Geometry g = GeometryOf(*out);
+    if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const Progress pr = EffectiveProgress(*progress);
     const int64_t n = ((int64_t(g.height) + 31) / 32 + (int64_t(g.width) + 31) / 32) * 32;
     const int64_t t = TruncInt64(double(n) * pr.position / pr.duration + 0.5);

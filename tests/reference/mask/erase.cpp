@@ -1,4 +1,5 @@
 // erase, literally: one decision per luma sample, chroma on even sites.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
@@ -8,6 +9,7 @@ namespace {
 
 void Erase(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress, const uint32_t *) {
     const Geometry g = GeometryOf(*out);
+    if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = TruncInt(g.width * pr.position / pr.duration + 0.5);
     const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);

@@ -1,5 +1,6 @@
 // erase_slide, literally: per luma sample, `to` shifted by S = width - T on
 // the left of the edge, `from` in place on its right; chroma on even sites.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
@@ -10,6 +11,7 @@ namespace {
 void EraseSlide(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress,
                 const uint32_t *) {
     const Geometry g = GeometryOf(*out);
+    if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = TruncInt(g.width * pr.position / pr.duration + 0.5);
     const int32_t s = g.width - t;

@@ -1,5 +1,6 @@
 // 4Triangle, literally: per luma sample the four triangle tests in order
 // (A, B as the lower-triangle test, then C, D), chroma on even sites.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
@@ -23,6 +24,7 @@ bool InLowerTriangles(int32_t i, int32_t j, int32_t width, int32_t height, int32
 void FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress,
                   const uint32_t *) {
     const Geometry g = GeometryOf(*out);
+    if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const Progress pr = EffectiveProgress(*progress);
     const int32_t w = g.width, h = g.height;
     const double slope = double(2 * int64_t(h)) / double(w);

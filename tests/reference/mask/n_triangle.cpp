@@ -1,5 +1,6 @@
 // nTriangle, literally: per luma sample the upper bound, then the lower one,
 // from the column's place in its tooth; chroma on even sites.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
@@ -10,6 +11,7 @@ namespace {
 void NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress,
                const uint32_t *) {
     const Geometry g = GeometryOf(*out);
+    if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const Progress pr = EffectiveProgress(*progress);
     const double remain = (pr.duration - pr.position) / pr.duration;
     int32_t toothW = TruncInt(g.width * 0.1);
