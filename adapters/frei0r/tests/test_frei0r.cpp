@@ -381,7 +381,7 @@ std::vector<Image> MeltRender(int row, int clip, int mix, const fs::path &dir) {
     }
     const fs::path raw = dir / "frames.rgba", log = dir / "melt.log";
     std::ostringstream cmd;
-    cmd << "FREI0R_PATH=" << Quote(ERASEFX_FREI0R_DIR) << " " << Quote(ERASEFX_MELT) << " -quiet -profile "
+    cmd << ERASEFX_MELT_ENV << " FREI0R_PATH=" << Quote(ERASEFX_FREI0R_DIR) << " " << Quote(ERASEFX_MELT) << " -quiet -profile "
         << Quote((dir / "profile").string()) << " color:0xff0000ff out=" << clip - 1
         << " color:0x0000ffff out=" << clip - 1 << " -mix " << mix << " -mixer frei0r.erasefx_" << LowerName(row)
         << " 'position=0=0;-1=1' -consumer " << Quote("avformat:" + raw.string())
