@@ -447,9 +447,11 @@ TEST_F(MeltTest, EraseSplitsAtTheEdge) {
 class MeltEachRow : public MeltTest, public testing::WithParamInterface<int> {};
 
 // Every row through melt: the clips outside the mix are untouched, the first
-// mixed frame is close to A and the last close to B.
+// mixed frame is close to A and the last close to B, and the middle one is
+// the plug-in's own render of the whole frame at position 0.5 (a host that
+// cut the frame into slices would break the geometry there).
 TEST_P(MeltEachRow, StartsAtAAndEndsAtB) {
-    const int row = GetParam(), clip = 20, mix = 10;
+    const int row = GetParam(), clip = 20, mix = 9;
     const std::vector<Image> frames = MeltRender(row, clip, mix, dir_);
     ASSERT_EQ(frames.size(), size_t(2 * clip - mix));
     const int first = clip - mix, last = clip - 1;
@@ -461,6 +463,13 @@ TEST_P(MeltEachRow, StartsAtAAndEndsAtB) {
     EXPECT_GE(atStart, kEndShare) << "first mixed frame";
     if (IsPlaceholder(row)) GTEST_SKIP() << GetTransInfo(row)->name << " still copies `from`";
     EXPECT_GE(atEnd, kEndShare) << "last mixed frame";
+    if (std::string(GetTransInfo(row)->name) == "wind") return;  // new random pushes every frame
+    Plugin plugin(PluginPath(row));
+    ASSERT_TRUE(plugin.Loaded()) << plugin.Error();
+    plugin.init();
+    const Image direct = plugin.Mix(Image(kMeltW, kMeltH, kRed), Image(kMeltW, kMeltH, kBlue), 0.5);
+    EXPECT_TRUE(direct.pixels == frames[first + (mix - 1) / 2].pixels) << "middle mixed frame";
+    plugin.deinit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Frei0r, MeltEachRow, testing::Range(0, 16), RowName);
