@@ -5,6 +5,7 @@
 // A frame arrives as RGBA (bytes R, G, B, A in memory), is converted to the
 // video-range planes the row works on (4:2:0, or three full-size planes for
 // the flag-1 row), rendered, and converted back with opaque alpha.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,8 @@ extern "C" {
 
 namespace {
 
+constexpr int32_t kStripRows = 16;
+
 const TransInfo &Row() { return *GetTransInfo(ERASEFX_ROW); }
 
 // The three pictures of one call and the RGBA scratch the flag-1 row needs,
@@ -39,7 +42,7 @@ struct Instance {
     bool fullChroma = false;  // the flag-1 row: three full-size planes
     double position = 0.0;    // the one parameter, 0 ... 1
     TransFrame from{}, to{}, out{};
-    uint8_t *swizzle = nullptr;  // width x height x 4 bytes, flag-1 row only
+    uint8_t *swizzle = nullptr;  // width x kStripRows x 4 bytes, flag-1 row only
     std::unique_ptr<uint8_t[]> storage;
 };
 
@@ -74,10 +77,15 @@ void ToPlanes(Instance &in, const uint32_t *rgba, const TransFrame &f) {
     const auto *src = reinterpret_cast<const uint8_t *>(rgba);
     const int stride = in.width * 4;
     if (in.fullChroma) {
-        // No direct RGBA -> 4:4:4 conversion: reorder to B, G, R, A first.
-        libyuv::ABGRToARGB(src, stride, in.swizzle, stride, in.width, in.height);
-        libyuv::ARGBToI444(in.swizzle, stride, f.yPlane, f.yPitch, f.uPlane, f.uPitch, f.vPlane, f.vPitch,
-                           in.width, in.height);
+        // No direct RGBA -> 4:4:4 conversion: reorder to B, G, R, A first, a
+        // strip of rows at a time so that the reordered rows stay in cache.
+        for (int32_t y = 0; y < in.height; y += kStripRows) {
+            const int32_t rows = std::min(kStripRows, in.height - y);
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(in.width);
+            libyuv::ABGRToARGB(src + at * 4, stride, in.swizzle, stride, in.width, rows);
+            libyuv::ARGBToI444(in.swizzle, stride, f.yPlane + at, f.yPitch, f.uPlane + at, f.uPitch,
+                               f.vPlane + at, f.vPitch, in.width, rows);
+        }
     } else {
         libyuv::ABGRToI420(src, stride, f.yPlane, f.yPitch, f.uPlane, f.uPitch, f.vPlane, f.vPitch, in.width,
                            in.height);
@@ -138,7 +146,7 @@ f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
     in->height = static_cast<int32_t>(height);
     in->fullChroma = Row().flag == 1;
     const size_t picture = PictureBytes(in->width, in->height, in->fullChroma);
-    const size_t swizzle = in->fullChroma ? static_cast<size_t>(width) * height * 4 : 0;
+    const size_t swizzle = in->fullChroma ? static_cast<size_t>(width) * kStripRows * 4 : 0;
     in->storage.reset(new (std::nothrow) uint8_t[3 * picture + swizzle]);
     if (!in->storage) return nullptr;
     uint8_t *p = in->storage.get();
