@@ -1,6 +1,6 @@
-// Span helpers for the mask transitions: the first column where a monotone
-// per-column test flips, and a row writer that turns a left-to-right sequence
-// of (picture, column range) runs into as few span copies as possible.
+// Span helpers for the mask transitions: the column where a monotone
+// per-column test flips, followed from row to row, and a row writer that
+// turns left-to-right (picture, column range) runs into few span copies.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +9,10 @@
 
 namespace efx {
 
-// First index in [lo, hi) at which `holds` is true, for a test that is false
-// and then true along the range; hi when it never holds. Evaluates the test
-// about log2(hi - lo) times.
-template <typename Test>
-inline int32_t FirstTrue(int32_t lo, int32_t hi, Test holds) {
-    while (lo < hi) {
-        const int32_t mid = lo + (hi - lo) / 2;
-        if (holds(mid))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
-}
-
-// The same search when the answer only moves right from row to row: steps
-// from `at` (the previous row's answer) to the first index in [at, hi) where
-// `holds` is true, hi when none. Over a frame it evaluates the test about
-// rows + (hi - at) times.
+// First index in [at, hi) at which `holds` is true (hi when none), for a test
+// that is false and then true along the range and whose answer only moves
+// right from row to row: `at` is the previous row's answer. Over a frame it
+// evaluates the test about rows + (hi - at) times.
 template <typename Test>
 inline int32_t AdvanceToFirstTrue(int32_t at, int32_t hi, Test holds) {
     while (at < hi && !holds(at)) ++at;

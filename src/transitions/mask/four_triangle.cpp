@@ -14,8 +14,8 @@ namespace efx {
 // slope = 2*height / width, shift = trunc(width * position / duration * 0.5
 // + 0.5), splitX = (width + 1)/2. A pixel shows `from` when one of the four
 // triangle tests holds. Along a row each test holds on one run of columns
-// (A and B a prefix of their column range, C and D a suffix), so each row is
-// four searches for the column where a test flips, then span copies.
+// (A and B a prefix of their column range, C and D a suffix), so a row is
+// the four columns where the tests flip, then span copies.
 // At shift 0 with an even width A and C (and B and D) meet only in exact
 // arithmetic: where (splitX - j) * slope rounds just below a half, a pixel
 // between them shows `to` (28x61: rows 30 of columns 7 and 21).

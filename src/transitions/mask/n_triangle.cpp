@@ -28,8 +28,9 @@ int32_t NTriangleToothWidth(int32_t width) {
 // Column m of a tooth shows `from` above row trunc(m * rise + 0.5) and from
 // row trunc(height - (toothW - m) * rise + 0.5) down. Along a tooth the upper
 // test holds on a suffix and the lower one on a prefix, and every tooth has
-// the same columns, so each row is two searches over one tooth, then span
-// copies repeated per tooth (the last tooth cut off at the frame's width).
+// the same columns, so a row is the two columns of one tooth where the bounds
+// flip, then span copies repeated per tooth (the last one cut off at the
+// frame's width).
 // At position 0 the two bounds meet only in exact arithmetic: where m * rise
 // rounds just below a half, one pixel of that column shows `to` (130x61: row
 // 30 of column 7 of every tooth).
