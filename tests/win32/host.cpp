@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "erasefx/erasefx.h"
 #include "golden/digest.h"
@@ -126,6 +127,36 @@ int main(int argc, char **argv) {
             const uint32_t popped = CallStdcallChecked(reinterpret_cast<const void *>(row->proc), args, 4, misalign, &ignored);
             Check(popped == 16, row->name);
         }
+    }
+
+    // wind draws its pushes from the system's generator: two calls at mid
+    // progress differ, and neither is the picture all-zero values give (every
+    // streak pushed by the base push s alone).
+    if (first) {
+        const TransInfo *wind = getInfo(13);
+        const int32_t w = 64, h = 400, extra = 3;
+        efx::golden::Buffers from, to, a, b;
+        efx::golden::MakeFrame(from, w, h, extra, false, 11);
+        efx::golden::MakeFrame(to, w, h, extra, false, 12);
+        efx::golden::MakeFrame(a, w, h, extra, false, 13);
+        efx::golden::MakeFrame(b, w, h, extra, false, 13);
+        TransProgress pa;
+        std::memset(&pa, 0, sizeof pa);
+        pa.duration = 10;
+        pa.position = 5;
+        TransProgress pb = pa;
+        wind->proc(&a.frame, &from.frame, &to.frame, &pa);
+        wind->proc(&b.frame, &from.frame, &to.frame, &pb);
+        Check(pa.position == 5.0 && pb.position == 5.0, "wind writes back the shaped position");
+        Check(a.y != b.y, "wind: two calls draw different streaks");
+        const int32_t pitch = w + extra;
+        const int32_t s = static_cast<int32_t>(pa.position * w / pa.duration + 0.5);
+        const int32_t d = 2 * (s / 2);
+        std::vector<uint8_t> zero(a.y.size());
+        for (int32_t i = 0; i < h; ++i)
+            for (int32_t j = 0; j < pitch; ++j)
+                zero[size_t(i) * pitch + j] = j < d ? to.y[size_t(i) * pitch + j] : from.y[size_t(i) * pitch + j - d];
+        Check(a.y != zero && b.y != zero, "wind: pushes are not those of all-zero values");
     }
 
     std::printf("%d passed, %d failed\n", passed, failed);
