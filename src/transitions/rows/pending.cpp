@@ -3,10 +3,6 @@
 
 namespace efx {
 
-void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
-    PendingCopyFrom(out, from, false);
-}
-
 void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *, TransProgress *) {
     PendingCopyFrom(out, from, true);
 }

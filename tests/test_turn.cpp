@@ -1,0 +1,256 @@
+// turn: the drawn rows and spans at the ends and around half time, the black
+// frame edge-on, the chroma running mean, degenerate heights and pitches, and
+// the planes it must leave alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/frames.h"
+
+namespace efx::test {
+namespace {
+
+const TransInfo &TurnRow() { return *GetTransInfo(10); }
+
+// from, to and out, with untouched copies of from and to. Picture luma is
+// never 16, so black (undrawn) luma is recognisable.
+struct Fixture {
+    TestFrame from, to, out, fromCopy, toCopy;
+    TransProgress progress{};
+    Fixture(int32_t w, int32_t h, int32_t extra)
+        : from(w, h, extra), to(w, h, extra), out(w, h, extra), fromCopy(w, h, extra), toCopy(w, h, extra) {
+        SplitMix a(uint64_t(w) * 7 + uint64_t(h)), b = a;
+        Fill(from, a);
+        Fill(fromCopy, b);
+        Fill(to, a);
+        Fill(toCopy, b);
+        out.FillRandom(a);
+    }
+    static void Fill(TestFrame &f, SplitMix &rng) {
+        f.FillRandom(rng);
+        for (int32_t r = 0; r < f.Height(); ++r)
+            for (int32_t c = 0; c < f.Width(); ++c)
+                if (f.Y().At(r, c) == 16) f.Y().At(r, c) = 17;
+    }
+    void Run(double duration, double position) {
+        progress = MakeProgress(duration, position);
+        TurnRow().proc(out.Frame(), from.Frame(), to.Frame(), &progress);
+        EXPECT_TRUE(from.SameBytes(fromCopy)) << "from was written";
+        EXPECT_TRUE(to.SameBytes(toCopy)) << "to was written";
+        EXPECT_TRUE(out.GuardsIntact());
+    }
+    // Drawn luma columns of row y as [first, last], or {-1, -1} for a black row.
+    std::pair<int32_t, int32_t> Span(int32_t y) const {
+        int32_t a = -1, b = -1;
+        for (int32_t x = 0; x < out.Width(); ++x)
+            if (out.Y().At(y, x) != 16) {
+                if (a < 0) a = x;
+                b = x;
+            }
+        return {a, b};
+    }
+    bool RowCopies(const TestFrame &src, int32_t y) const {
+        for (int32_t x = 0; x < out.Width(); ++x)
+            if (out.Y().At(y, x) != src.Y().At(y, x)) return false;
+        return true;
+    }
+    bool ChromaRowCopies(const TestFrame &src, int32_t r) const {
+        for (int k = 1; k < 3; ++k)
+            for (int32_t c = 0; c < out.Plane(k).Shape().cols; ++c)
+                if (out.Plane(k).At(r, c) != src.Plane(k).At(r, c)) return false;
+        return true;
+    }
+    // Every byte of the luma plane 16 and of both chroma planes 128, padding included.
+    bool AllBlack() const {
+        for (int k = 0; k < 3; ++k) {
+            const GuardedPlane &p = out.Plane(k);
+            for (int32_t r = 0; r < p.Shape().rows; ++r)
+                for (int32_t c = 0; c < p.Shape().pitch; ++c)
+                    if (p.At(r, c) != (k == 0 ? 16 : 128)) return false;
+        }
+        return true;
+    }
+    // The background covers the padding of every row.
+    bool PaddingBlack() const {
+        for (int k = 0; k < 3; ++k) {
+            const GuardedPlane &p = out.Plane(k);
+            for (int32_t r = 0; r < p.Shape().rows; ++r)
+                for (int32_t c = p.Shape().cols; c < p.Shape().pitch; ++c)
+                    if (p.At(r, c) != (k == 0 ? 16 : 128)) return false;
+        }
+        return true;
+    }
+};
+
+TEST(Turn, EndsCopyTheCardExceptTheLastRow) {
+    struct Row {
+        double position;
+        bool toSide;
+    } rows[] = {{0, false}, {100, true}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.position);
+        Fixture f(720, 480, 8);
+        f.Run(100, r.position);
+        const TestFrame &src = r.toSide ? f.to : f.from;
+        // At 0 the top row is drawn 722 wide (xl = -1); at the end it is a copy.
+        for (int32_t y = r.toSide ? 0 : 1; y <= 478; ++y) ASSERT_TRUE(f.RowCopies(src, y)) << "row " << y;
+        for (int32_t c = r.toSide ? 0 : 1; c < 240; ++c) ASSERT_TRUE(f.ChromaRowCopies(src, c)) << "chroma " << c;
+        EXPECT_EQ(f.Span(479), std::make_pair(-1, -1)) << "the last row stays black";
+        EXPECT_TRUE(f.PaddingBlack());
+        EXPECT_EQ(f.progress.position, r.position);
+    }
+    Fixture f(720, 480, 0);
+    f.Run(100, 0);
+    for (int32_t x = 0; x < 720; ++x)
+        ASSERT_EQ(f.out.Y().At(0, x), f.from.Y().At(0, ((x + 1) * 720) / 722)) << "row 0, column " << x;
+}
+
+TEST(Turn, DrawnRowsAroundHalfTime) {
+    struct Row {
+        double position;
+        std::pair<int32_t, int32_t> top, bottom;
+    } rows[] = {
+        {49, {0, 719}, {156, 563}},  // `from` tipping: top edge toward the viewer
+        {51, {163, 556}, {0, 719}},  // `to` opening: bottom edge toward the viewer
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.position);
+        Fixture f(720, 480, 5);
+        f.Run(100, r.position);
+        EXPECT_EQ(f.Span(216), std::make_pair(-1, -1));
+        EXPECT_EQ(f.Span(217), r.top);
+        EXPECT_EQ(f.Span(261), r.bottom);
+        EXPECT_EQ(f.Span(262), std::make_pair(-1, -1));
+        for (int32_t y : {0, 100, 215, 263, 400, 479}) EXPECT_EQ(f.Span(y), std::make_pair(-1, -1)) << y;
+        EXPECT_TRUE(f.PaddingBlack());
+    }
+}
+
+TEST(Turn, BlackFrames) {
+    struct Row {
+        int32_t w, h, extra;
+        double duration, position;
+    } rows[] = {
+        {720, 480, 3, 100, 50},  // edge-on at half time
+        {9, 1, 4, 10, 0},        // one row: halfH = 0, nothing drawn
+        {9, 1, 0, 10, 10},
+        {1, 1, 2, 10, 3},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " at " << r.position);
+        Fixture f(r.w, r.h, r.extra);
+        f.Run(r.duration, r.position);
+        EXPECT_TRUE(f.AllBlack());
+    }
+}
+
+TEST(Turn, ChromaRunningMean) {
+    // Output chroma (row, col) fed by the source chroma samples at `at`, in
+    // visiting order, with the values `s`. The geometry of each case puts
+    // that many drawn luma pixels of distinct source chroma in the group.
+    struct Row {
+        int32_t w, h;
+        double position;
+        int32_t row, col;
+        int count;
+        std::pair<int32_t, int32_t> at[4];
+        int s[4];
+        int expected;
+    } rows[] = {
+        // even row only (the odd row below is not drawn): 100, then 75
+        {16, 16, 39, 6, 1, 2, {{6, 0}, {6, 1}}, {100, 50}, 75},
+        // three drawn (the odd row ends one pixel early): 100, 75, 116
+        {32, 32, 42, 11, 14, 3, {{12, 14}, {12, 15}, {13, 15}}, {100, 50, 200}, 116},
+        // a full group: 100, 75, 116, 89
+        {16, 16, 42, 5, 1, 4, {{5, 0}, {5, 1}, {6, 0}, {6, 1}}, {100, 50, 200, 10}, 89},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " at " << r.position);
+        Fixture f(r.w, r.h, 2);
+        for (int k = 1; k < 3; ++k) {
+            f.from.Plane(k).FillConstant(0);
+            for (int i = 0; i < r.count; ++i) f.from.Plane(k).At(r.at[i].first, r.at[i].second) = uint8_t(r.s[i]);
+        }
+        TestFrame &fromCopy = f.fromCopy;
+        for (int k = 1; k < 3; ++k) fromCopy.Plane(k).FillConstant(0);
+        for (int k = 1; k < 3; ++k)
+            for (int i = 0; i < r.count; ++i) fromCopy.Plane(k).At(r.at[i].first, r.at[i].second) = uint8_t(r.s[i]);
+        f.Run(100, r.position);
+        EXPECT_EQ(int(f.out.U().At(r.row, r.col)), r.expected);
+        EXPECT_EQ(int(f.out.V().At(r.row, r.col)), r.expected);
+    }
+}
+
+TEST(Turn, OddFirstRowMixesWithBackground) {
+    // 15 x 12 at 36 of 100: rows 1 ... 9 drawn, row 1 across all 15 columns.
+    for (int s : {0, 40, 255}) {
+        SCOPED_TRACE(s);
+        Fixture f(15, 12, 1);
+        f.from.U().FillConstant(uint8_t(s));
+        f.from.V().FillConstant(uint8_t(s));
+        f.fromCopy.U().FillConstant(uint8_t(s));
+        f.fromCopy.V().FillConstant(uint8_t(s));
+        f.Run(100, 36);
+        EXPECT_EQ(f.Span(0), std::make_pair(-1, -1));
+        EXPECT_EQ(f.Span(1), std::make_pair(0, 14));
+        const int even = (s + 256) / 3;       // column 14, the last drawn pixel
+        const int pair = (s + 3 * even) >> 2;  // columns 2c, 2c + 1
+        for (int k = 1; k < 3; ++k) {
+            for (int32_t c = 0; c < 7; ++c) EXPECT_EQ(int(f.out.Plane(k).At(0, c)), pair) << c;
+            EXPECT_EQ(int(f.out.Plane(k).At(0, 7)), even);
+        }
+    }
+}
+
+TEST(Turn, EmptyFramesWriteNothingButThePosition) {
+    for (auto [w, h] : {std::pair{8, 0}, std::pair{0, 8}, std::pair{8, -2}, std::pair{-1, 8}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Fixture f(8, 8, 3);
+        TestFrame before(8, 8, 3);
+        SplitMix rng(8 * 7 + 8);
+        Fixture::Fill(before, rng);
+        Fixture::Fill(before, rng);
+        before.FillRandom(rng);
+        f.out.Frame()->width = w;
+        f.out.Frame()->height = h;
+        f.Run(10, 2.5);
+        EXPECT_TRUE(f.out.SameBytes(before));
+        EXPECT_EQ(f.progress.position, 0.23259016495794274);
+    }
+}
+
+TEST(Turn, PitchesTooSmallForARowLeaveTheFrameBlack) {
+    // A luma pitch below the width, or a chroma pitch below half of it, would
+    // take the per-pixel pass past the planes: only the background is drawn.
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which);
+        Fixture f(20, 10, 0);
+        if (which == 0)
+            f.out.Frame()->yPitch = 19;
+        else
+            f.out.Frame()->uPitch = 9;
+        f.Run(100, 10);
+        EXPECT_TRUE(f.out.GuardsIntact());
+        const int32_t yp = f.out.Frame()->yPitch, up = f.out.Frame()->uPitch;
+        for (int64_t b = 0; b < int64_t(yp) * 10; ++b) ASSERT_EQ(f.out.Y().Data()[b], 16) << b;
+        for (int64_t b = 0; b < int64_t(up) * 5; ++b) ASSERT_EQ(f.out.U().Data()[b], 128) << b;
+    }
+}
+
+TEST(Turn, OutOfRangeProgressShowsAnEnd) {
+    struct Row {
+        double duration, position;
+        bool toSide;
+    } rows[] = {{0, 5, true}, {-3, 1, true}, {10, 12, true}, {10, -1, false}};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.position << " of " << r.duration);
+        Fixture f(40, 30, 2);
+        f.Run(r.duration, r.position);
+        const TestFrame &src = r.toSide ? f.to : f.from;
+        for (int32_t y = 1; y < 29; ++y) ASSERT_TRUE(f.RowCopies(src, y)) << y;
+        EXPECT_EQ(f.Span(29), std::make_pair(-1, -1));
+    }
+}
+
+}  // namespace
+}  // namespace efx::test
