@@ -219,21 +219,23 @@ TEST(Turn, EmptyFramesWriteNothingButThePosition) {
     }
 }
 
-TEST(Turn, PitchesTooSmallForARowLeaveTheFrameBlack) {
+TEST(Turn, PitchesTooSmallForARowDrawNothing) {
     // A luma pitch below the width, or a chroma pitch below half of it, would
-    // take the per-pixel pass past the planes: only the background is drawn.
-    for (int which = 0; which < 2; ++which) {
-        SCOPED_TRACE(which);
+    // take the per-pixel pass past the planes: nothing is drawn, as for an
+    // empty frame; the shaped position is still stored.
+    for (auto [yPitch, uPitch] : {std::pair{19, 10}, std::pair{20, 9}, std::pair{0, 10}, std::pair{-20, -10}}) {
+        SCOPED_TRACE(testing::Message() << yPitch << " " << uPitch);
         Fixture f(20, 10, 0);
-        if (which == 0)
-            f.out.Frame()->yPitch = 19;
-        else
-            f.out.Frame()->uPitch = 9;
-        f.Run(100, 10);
-        EXPECT_TRUE(f.out.GuardsIntact());
-        const int32_t yp = f.out.Frame()->yPitch, up = f.out.Frame()->uPitch;
-        for (int64_t b = 0; b < int64_t(yp) * 10; ++b) ASSERT_EQ(f.out.Y().Data()[b], 16) << b;
-        for (int64_t b = 0; b < int64_t(up) * 5; ++b) ASSERT_EQ(f.out.U().Data()[b], 128) << b;
+        TestFrame before(20, 10, 0);
+        SplitMix rng(20 * 7 + 10);
+        Fixture::Fill(before, rng);
+        Fixture::Fill(before, rng);
+        before.FillRandom(rng);
+        f.out.Frame()->yPitch = yPitch;
+        f.out.Frame()->uPitch = uPitch;
+        f.Run(10, 2.5);
+        EXPECT_TRUE(f.out.SameBytes(before));
+        EXPECT_EQ(f.progress.position, 0.23259016495794274);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
@@ -124,15 +125,16 @@ void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame
     const Progress pr = ShapeProgress(progress, Shaping::SineThenSmooth);
     const Geometry g = GeometryOf(*out);
     // Height 0: nothing to fill, and the edge slant divides by the height.
-    if (g.width <= 0 || g.height <= 0) return;
+    // Pitches too small for a row of samples would take the per-pixel pass
+    // outside the planes: nothing is drawn either.
+    if (!PitchesHoldRows420(g)) return;
     const Planes o = PlanesOf(*out);
     const int32_t cRows = ChromaRows(g.height);
     const int64_t W = g.width, H = g.height;
     const Card card = CardOf(pr.position / pr.duration, W, H);
 
-    // Pitches too small for one row of samples would take the per-pixel pass
-    // outside the planes: the frame stays black. So does the edge-on card.
-    if (g.yPitch < W || g.uPitch < (W + 1) / 2 || card.y0 >= card.y1) {
+    // The card edge-on: the frame stays black.
+    if (card.y0 >= card.y1) {
         FillBlock(o.y, g.yPitch, g.height, kBlackY);
         FillBlock(o.u, g.uPitch, cRows, kBlackC);
         FillBlock(o.v, g.uPitch, cRows, kBlackC);

@@ -3,6 +3,7 @@
 // chroma as a running mean in visiting order.
 #include <cmath>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
@@ -14,8 +15,9 @@ namespace {
 void Turn(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress, const uint32_t *) {
     const Progress pr = ShapeProgress(progress, Shaping::SineThenSmooth);
     const Geometry g = GeometryOf(*out);
-    // An empty frame: nothing to fill, and the slant below divides by H.
-    if (g.width <= 0 || g.height <= 0) return;
+    // An empty frame (nothing to fill, and the slant below divides by H), or
+    // pitches too small for a row of samples: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const int64_t W = g.width, H = g.height;
     const Planes o = PlanesOf(*out);
 
@@ -27,8 +29,6 @@ void Turn(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPr
             o.u[b] = 128;
             o.v[b] = 128;
         }
-    // Pitches too small for a row of samples: the picture stays black.
-    if (g.yPitch < W || g.uPitch < (W + 1) / 2) return;
 
     const int64_t halfW = W / 2, halfH = H / 2;
     const double f = pr.position / pr.duration;
