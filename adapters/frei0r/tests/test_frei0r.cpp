@@ -369,15 +369,15 @@ std::string Quote(const std::string &s) {
 
 // Renders `clip` frames of red, then `clip` frames of blue, mixed over their
 // last / first `mix` frames by the row's plug-in; returns the frames.
-std::vector<Image> MeltRender(int row, int clip, int mix, const fs::path &dir) {
+std::vector<Image> MeltRender(int row, int clip, int mix, const fs::path &dir, int w = kMeltW, int h = kMeltH) {
     std::vector<Image> frames;
     fs::create_directories(dir);
     {
         std::ofstream profile(dir / "profile");
         profile << "description=erasefx test\nframe_rate_num=25\nframe_rate_den=1\n"
-                << "width=" << kMeltW << "\nheight=" << kMeltH << "\nprogressive=1\n"
-                << "sample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=" << kMeltW
-                << "\ndisplay_aspect_den=" << kMeltH << "\ncolorspace=601\n";
+                << "width=" << w << "\nheight=" << h << "\nprogressive=1\n"
+                << "sample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=" << w
+                << "\ndisplay_aspect_den=" << h << "\ncolorspace=601\n";
     }
     const fs::path raw = dir / "frames.rgba", log = dir / "melt.log";
     std::ostringstream cmd;
@@ -391,11 +391,11 @@ std::vector<Image> MeltRender(int row, int clip, int mix, const fs::path &dir) {
     const std::string logText((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd.str() << "\n" << logText;
     std::ifstream in(raw, std::ios::binary);
-    const size_t frameBytes = size_t(kMeltW) * kMeltH * 4;
+    const size_t frameBytes = size_t(w) * size_t(h) * 4;
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.size(), frameBytes * size_t(2 * clip - mix)) << cmd.str() << "\n" << logText;
     for (size_t off = 0; off + frameBytes <= bytes.size(); off += frameBytes) {
-        Image img(kMeltW, kMeltH);
+        Image img(w, h);
         std::memcpy(img.pixels.data(), bytes.data() + off, frameBytes);
         frames.push_back(std::move(img));
     }
@@ -414,14 +414,22 @@ protected:
         std::error_code ec;
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, ec);
     }
+    void EraseSplitsAtTheEdge(int w, int h);
     fs::path dir_;
 };
 
 // erase through melt: red before the mix, blue after it, and in every mixed
-// frame blue left of the wipe edge and red right of it.
+// frame blue left of the wipe edge and red right of it, at an even and an odd
+// frame size.
 TEST_F(MeltTest, EraseSplitsAtTheEdge) {
+    for (const auto &size : {std::array<int, 2>{kMeltW, kMeltH}, std::array<int, 2>{kMeltW + 1, kMeltH + 1}})
+        EraseSplitsAtTheEdge(size[0], size[1]);
+}
+
+void MeltTest::EraseSplitsAtTheEdge(int w, int h) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
     const int clip = 50, mix = 25;
-    const std::vector<Image> frames = MeltRender(0, clip, mix, dir_);
+    const std::vector<Image> frames = MeltRender(0, clip, mix, dir_ / std::to_string(w), w, h);
     ASSERT_EQ(frames.size(), size_t(2 * clip - mix));
     const int mixStart = clip - mix;
     for (int f = 0; f < int(frames.size()); ++f) {
@@ -433,9 +441,9 @@ TEST_F(MeltTest, EraseSplitsAtTheEdge) {
         // The host animates position linearly from 0 on the first mixed frame
         // to 1 on the last.
         const double pos = double(f - mixStart) / double(mix - 1);
-        const int edge = int(kMeltW * pos + 0.5);
-        for (int y = 0; y < kMeltH; ++y)
-            for (int x = 0; x < kMeltW; ++x) {
+        const int edge = int(w * pos + 0.5);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 if (x == edge && edge % 2 == 1) continue;
                 const Rgba want = x < edge ? kBlue : kRed;
                 ASSERT_TRUE(Close(img.At(x, y), want)) << "frame " << f << " (position " << pos << ", edge " << edge
