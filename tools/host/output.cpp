@@ -165,7 +165,7 @@ bool TempFile::Commit(std::string &error) {
         }
     }
     std::string why;
-    if (!ReplaceFile(temp_, final_, why)) {
+    if (!RenameOver(temp_, final_, why)) {
         error = "cannot write " + final_ + ": " + why;
         return false;
     }

@@ -31,7 +31,7 @@ bool IsTerminal(int fd);
 void SetBinaryMode(int fd);
 int ProcessId();
 // Moves `from` over `to`, replacing `to`. False with errno-style text on failure.
-bool ReplaceFile(const std::string &from, const std::string &to, std::string &error);
+bool RenameOver(const std::string &from, const std::string &to, std::string &error);
 bool IsDirectory(const std::string &path);
 // The absolute form of an existing path, or `path` itself.
 std::string Canonical(const std::string &path);

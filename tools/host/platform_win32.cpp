@@ -69,7 +69,7 @@ void SetBinaryMode(int fd) { _setmode(fd, _O_BINARY); }
 
 int ProcessId() { return int(GetCurrentProcessId()); }
 
-bool ReplaceFile(const std::string &from, const std::string &to, std::string &error) {
+bool RenameOver(const std::string &from, const std::string &to, std::string &error) {
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     error = LastErrorText(GetLastError());
     return false;

@@ -1,0 +1,549 @@
+// Runs the erasefx binary as a user would and checks what it writes: the
+// catalogue listing, Y4M renders frame by frame against direct calls into the
+// plug-in, PNG and encoded clips decoded back, and every failure path.
+#include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/builtin.h"
+#include "host/catalogue.h"
+#include "host/output.h"
+#include "host/picture.h"
+#include "host/render.h"
+#include "host/source.h"
+
+extern char **environ;
+
+namespace {
+
+using host::Layout;
+using host::Picture;
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string &path, const std::string &bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f << bytes;
+}
+
+std::set<std::string> Listing(const std::string &dir) {
+    std::set<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// Runs `program args...` in `dir` with stdout and stderr captured.
+Result Spawn(const std::string &dir, const std::string &program, const std::vector<std::string> &args) {
+    const std::string outPath = dir + "/../" + "stdout.txt", errPath = dir + "/../" + "stderr.txt";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    // Runs in `dir` through a one-line shell wrapper.
+    std::vector<std::string> wrapped = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir};
+    wrapped.insert(wrapped.end(), all.begin(), all.end());
+    std::vector<char *> argv;
+    for (auto &a : wrapped) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid;
+    Result r;
+    if (posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&fa);
+    r.out = ReadFile(outPath);
+    r.err = ReadFile(errPath);
+    return r;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::string(ERASEFX_TEST_WORK) + "/" + info->test_suite_name() + "." + info->name();
+        dir_ = root_ + "/files";
+        std::system(("rm -rf '" + root_ + "' && mkdir -p '" + dir_ + "'").c_str());
+        std::string error;
+        ASSERT_TRUE(catalogue_.Load(ERASEFX_PLUGIN, error)) << error;
+    }
+
+    Result Run(const std::vector<std::string> &args) { return Spawn(dir_, ERASEFX_CLI, args); }
+    Result Tool(const std::string &program, const std::vector<std::string> &args) { return Spawn(dir_, program, args); }
+    std::string Path(const std::string &name) const { return dir_ + "/" + name; }
+
+    const host::Row &Row(const std::string &name) {
+        std::string error;
+        const host::Row *r = catalogue_.Find(name, error);
+        EXPECT_NE(r, nullptr) << error;
+        return *r;
+    }
+
+    std::string root_, dir_;
+    host::Catalogue catalogue_;
+};
+
+// Deterministic pseudo-random picture content.
+void Noise(Picture &p, uint64_t seed) {
+    for (auto &b : p.bytes) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        b = uint8_t(seed >> 56);
+    }
+}
+
+void WriteY4m(const std::string &path, const std::vector<Picture> &frames) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    host::WriteY4mHeader(f, frames[0].width, frames[0].height, frames[0].layout, 25, 1);
+    for (const Picture &p : frames) ASSERT_TRUE(host::WriteY4mFrame(f, p));
+    std::fclose(f);
+}
+
+std::vector<Picture> ReadY4m(const std::string &path, Layout layout, std::string &error) {
+    std::vector<Picture> frames;
+    auto r = host::OpenY4m(path, error);
+    if (!r) return frames;
+    const host::Target t{r->Width(), r->Height(), layout};
+    Picture p;
+    while (r->Next(t, p, error)) frames.push_back(p);
+    return frames;
+}
+
+// Visible samples equal, plane by plane; says where they first differ.
+::testing::AssertionResult SameVisible(const Picture &a, const Picture &b) {
+    if (!a.SameShape(b))
+        return ::testing::AssertionFailure() << a.width << "x" << a.height << " vs " << b.width << "x" << b.height;
+    for (int p = 0; p < 3; ++p)
+        for (int r = 0; r < a.PlaneHeight(p); ++r)
+            for (int c = 0; c < a.PlaneWidth(p); ++c) {
+                const int x = a.plane[p][size_t(r) * size_t(a.pitch[p]) + size_t(c)];
+                const int y = b.plane[p][size_t(r) * size_t(b.pitch[p]) + size_t(c)];
+                if (x != y)
+                    return ::testing::AssertionFailure()
+                           << "plane " << p << " row " << r << " col " << c << ": " << x << " vs " << y;
+            }
+    return ::testing::AssertionSuccess();
+}
+
+// The host's documented timing: frame k of n at duration * k/(n-1), the last
+// one at the duration exactly; duration = frames / fps.
+double Position(int k, int n, double duration) {
+    if (n == 1) return 0.0;
+    return k == n - 1 ? duration : duration * (double(k) / double(n - 1));
+}
+
+Picture Direct(const host::Row &row, const Picture &from, const Picture &to, double duration, double position) {
+    Picture out(from.width, from.height, from.layout);
+    TransFrame o = host::AsTransFrame(out), f = host::AsTransFrame(from), t = host::AsTransFrame(to);
+    TransProgress p;
+    std::memset(&p, 0, sizeof p);
+    p.duration = duration;
+    p.position = position;
+    row.proc(&o, &f, &t, &p);
+    return out;
+}
+
+int CountLines(const std::string &s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+bool HaveTool(const char *name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// ffprobe's view of the first video stream: key=value pairs.
+std::map<std::string, std::string> Probe(const std::string &file, bool countFrames) {
+    std::vector<std::string> args = {"-v", "error", "-select_streams", "v:0"};
+    if (countFrames) args.push_back("-count_frames");
+    args.insert(args.end(), {"-show_entries",
+                             "stream=codec_name,width,height,pix_fmt,color_space,color_range,nb_read_frames",
+                             "-of", "default=noprint_wrappers=1", file});
+    const Result r = Spawn(".", "ffprobe", args);
+    std::map<std::string, std::string> kv;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return kv;
+}
+
+// ------------------------------------------------------------------- list
+
+TEST_F(Cli, ListShowsTheCatalogueAsThePluginReportsIt) {
+    const Result r = Run({"list"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"erase type\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("16 transitions"), std::string::npos) << r.out;
+    ASSERT_EQ(catalogue_.Rows().size(), 16u);
+    for (const host::Row &row : catalogue_.Rows()) {
+        char line[128];
+        std::snprintf(line, sizeof line, "\n%3d  %-15s %4d  %s\n", row.index, row.name.c_str(), int(row.flag),
+                      host::Describe(row.name));
+        EXPECT_NE(r.out.find(line), std::string::npos) << "missing row " << row.index << " in\n" << r.out;
+        EXPECT_STRNE(host::Describe(row.name), "") << row.name;
+    }
+}
+
+TEST_F(Cli, EveryCommandHasHelp) {
+    for (const char *cmd : {"list", "render", "sheet"}) {
+        const Result r = Run({cmd, "--help"});
+        EXPECT_EQ(r.status, 0) << cmd;
+        EXPECT_EQ(r.out.rfind(std::string("usage: erasefx ") + cmd, 0), 0u) << r.out;
+    }
+    const Result top = Run({"--help"});
+    EXPECT_EQ(top.status, 0);
+    EXPECT_NE(top.out.find("render"), std::string::npos);
+}
+
+// --------------------------------------------------------- render to Y4M
+
+// Every deterministic row rendered from Y4M clips equals direct calls into the
+// plug-in frame by frame (odd size, 4:4:4 inputs for the full-resolution row,
+// a clip of A shorter than the render so its last frame is held).
+TEST_F(Cli, Y4mRenderEqualsDirectCallsForEveryDeterministicRow) {
+    const int w = 61, h = 35, n = 6, clipA = 4;
+    for (Layout layout : {Layout::k420, Layout::k444}) {
+        std::vector<Picture> a, b;
+        for (int k = 0; k < clipA; ++k) a.emplace_back(w, h, layout), Noise(a.back(), 100 + k);
+        b.emplace_back(w, h, layout);
+        Noise(b.back(), 7);
+        const std::string tag = layout == Layout::k444 ? "444" : "420";
+        WriteY4m(Path("a" + tag + ".y4m"), a);
+        WriteY4m(Path("b" + tag + ".y4m"), b);
+        for (const host::Row &row : catalogue_.Rows()) {
+            if (row.name == "wind" || host::LayoutForFlag(row.flag) != layout) continue;
+            SCOPED_TRACE(row.name);
+            const Result r = Run({"render", row.name, "--from", "a" + tag + ".y4m", "--to", "b" + tag + ".y4m",
+                                  "--frames", std::to_string(n), "--fps", "10", "-o", "out.y4m", "--jobs", "3"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string error;
+            const std::vector<Picture> got = ReadY4m(Path("out.y4m"), layout, error);
+            ASSERT_EQ(error, "");
+            ASSERT_EQ(int(got.size()), n);
+            const double duration = n / 10.0;
+            for (int k = 0; k < n; ++k) {
+                const Picture want = Direct(row, a[size_t(std::min(k, clipA - 1))], b[0], duration, Position(k, n, duration));
+                EXPECT_TRUE(SameVisible(got[size_t(k)], want)) << "frame " << k;
+            }
+        }
+    }
+}
+
+// The built-in pictures, at a size given on the command line, with --at for
+// one frame and "-o -" for standard output.
+TEST_F(Cli, BuiltinPicturesSingleFramesAndStandardOutput) {
+    const int w = 97, h = 55;
+    for (const char *name : {"erase", "roll_right_top", "Triangle3"}) {
+        SCOPED_TRACE(name);
+        const host::Row &row = Row(name);
+        const Layout layout = host::LayoutForFlag(row.flag);
+        Picture a(w, h, layout), b(w, h, layout);
+        host::DrawBuiltinA(a, false);
+        host::DrawBuiltinB(b, false);
+        const Result all = Run({"render", name, "--size", "97x55", "--frames", "5", "-o", "all.y4m", "-q"});
+        ASSERT_EQ(all.status, 0) << all.err;
+        EXPECT_EQ(all.err, "");  // --quiet
+        std::string error;
+        const std::vector<Picture> frames = ReadY4m(Path("all.y4m"), layout, error);
+        ASSERT_EQ(frames.size(), 5u) << error;
+        const double duration = 5 / 25.0;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_TRUE(SameVisible(frames[size_t(k)], Direct(row, a, b, duration, Position(k, 5, duration)))) << k;
+        // The first frame is the outgoing picture, the last the incoming one, for these.
+        EXPECT_TRUE(SameVisible(frames[0], a));
+
+        const Result one = Run({"render", name, "--size", "97x55", "--duration", "2", "--at", "0.3", "-o", "one.y4m"});
+        ASSERT_EQ(one.status, 0) << one.err;
+        const std::vector<Picture> single = ReadY4m(Path("one.y4m"), layout, error);
+        ASSERT_EQ(single.size(), 1u) << error;
+        EXPECT_TRUE(SameVisible(single[0], Direct(row, a, b, 2.0, 2.0 * 0.3)));
+
+        const Result piped = Run({"render", name, "--size", "97x55", "--frames", "5", "-o", "-", "-q"});
+        ASSERT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, ReadFile(Path("all.y4m")));
+    }
+}
+
+TEST_F(Cli, Y4mHeaderTagsTheColourRangeAndChroma) {
+    ASSERT_EQ(Run({"render", "bar", "--size", "64x36", "--frames", "1", "-o", "o.y4m"}).status, 0);
+    const std::string y4m = ReadFile(Path("o.y4m"));
+    EXPECT_EQ(y4m.substr(0, y4m.find('\n')), "YUV4MPEG2 W64 H36 F25:1 Ip A1:1 C420mpeg2 XCOLORRANGE=LIMITED");
+    ASSERT_EQ(Run({"render", "roll_right_top", "--size", "64x36", "--frames", "1", "--fps", "29.97", "-o", "o.y4m"}).status, 0);
+    const std::string full = ReadFile(Path("o.y4m"));
+    EXPECT_EQ(full.substr(0, full.find('\n')), "YUV4MPEG2 W64 H36 F2997:100 Ip A1:1 C444 XCOLORRANGE=LIMITED");
+    EXPECT_EQ(full.size(), full.find('\n') + 1 + 6 + size_t(64 * 36 * 3));
+}
+
+TEST_F(Cli, TransitionByRowNumberOrAnyCase) {
+    ASSERT_EQ(Run({"render", "13", "--size", "32x18", "--frames", "2", "-o", "n.y4m", "-q"}).status, 0);
+    const Result r = Run({"render", "trcirque", "--size", "32x18", "--frames", "2", "-o", "c.y4m"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("TrCirque: 2 frames 32x18"), std::string::npos) << r.err;
+}
+
+// ------------------------------------------------------- PNG and clips
+
+TEST_F(Cli, PngSequenceAndSinglePicture) {
+    if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    const Result r = Run({"render", "erase", "--frames", "4", "--size", "65x37", "-o", "seq.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"seq_0000.png", "seq_0001.png", "seq_0002.png", "seq_0003.png"}));
+    for (int k = 0; k < 4; ++k) {
+        auto kv = Probe(Path("seq_000" + std::to_string(k) + ".png"), false);
+        EXPECT_EQ(kv["codec_name"], "png");
+        EXPECT_EQ(kv["width"], "65");
+        EXPECT_EQ(kv["height"], "37");
+    }
+    ASSERT_EQ(Run({"render", "bar", "--at", "0.5", "-o", "one.png"}).status, 0);
+    auto kv = Probe(Path("one.png"), false);
+    EXPECT_EQ(kv["width"], "1920");
+    EXPECT_EQ(kv["height"], "1080");
+    EXPECT_EQ(Listing(dir_).size(), 5u);
+}
+
+// Each container decodes back to the frame count and size asked for, tagged
+// video range with the matrix for its height.
+TEST_F(Cli, EncodedClipsDecodeBackToTheRightFramesAndSize) {
+    if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    struct Case {
+        const char *file, *size, *space;
+        int frames;
+    };
+    const Case cases[] = {
+        {"sd.mp4", "320x180", "smpte170m", 12}, {"hd.mp4", "1280x720", "bt709", 7}, {"odd.mp4", "161x91", "smpte170m", 5},
+        {"c.mkv", "320x180", "smpte170m", 6},   {"c.mov", "320x180", "smpte170m", 6}, {"c.webm", "320x180", "smpte170m", 6},
+        {"c.gif", "160x90", "", 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result r = Run({"render", "bar", "--frames", std::to_string(c.frames), "--size", c.size, "-o", c.file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto kv = Probe(Path(c.file), true);
+        const std::string size = c.size;
+        EXPECT_EQ(kv["width"], size.substr(0, size.find('x')));
+        EXPECT_EQ(kv["height"], size.substr(size.find('x') + 1));
+        EXPECT_EQ(kv["nb_read_frames"], std::to_string(c.frames));
+        if (*c.space) {
+            EXPECT_EQ(kv["color_space"], c.space);
+            EXPECT_EQ(kv["color_range"], "tv");
+        }
+    }
+    EXPECT_EQ(Probe(Path("sd.mp4"), false)["codec_name"], "h264");
+    EXPECT_EQ(Probe(Path("sd.mp4"), false)["pix_fmt"], "yuv420p");
+}
+
+// An MP4 decoded back is close to the exact Y4M render of the same frames.
+TEST_F(Cli, Mp4ContentMatchesTheY4mRender) {
+    if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    for (const char *name : {"erase", "roll_right_top"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Run({"render", name, "--frames", "8", "--size", "320x180", "-o", "c.mp4", "-q"}).status, 0);
+        ASSERT_EQ(Run({"render", name, "--frames", "8", "--size", "320x180", "-o", "c.y4m", "-q"}).status, 0);
+        ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-y", "-i", "c.mp4", "-pix_fmt", "yuv420p", "-f", "rawvideo", "d.yuv"}).status, 0);
+        ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-y", "-i", "c.y4m", "-pix_fmt", "yuv420p", "-f", "rawvideo", "r.yuv"}).status, 0);
+        const std::string d = ReadFile(Path("d.yuv")), ref = ReadFile(Path("r.yuv"));
+        ASSERT_EQ(d.size(), size_t(320 * 180 * 3 / 2 * 8));
+        ASSERT_EQ(d.size(), ref.size());
+        double sum = 0;
+        for (size_t i = 0; i < d.size(); ++i) sum += std::abs(int(uint8_t(d[i])) - int(uint8_t(ref[i])));
+        EXPECT_LT(sum / double(d.size()), 2.0);
+    }
+}
+
+// ------------------------------------------------------------ inputs
+
+// Pictures FFmpeg reads, of sizes unlike each other and the output; the
+// output takes A's size unless --size says otherwise.
+TEST_F(Cli, InputsOfDifferentSizesAreScaledToTheOutput) {
+    if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-frames:v", "1", "a.png"}).status, 0);
+    ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=176x144:rate=25", "-frames:v", "1", "b.jpg"}).status, 0);
+    ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=200x100:rate=25", "-frames:v", "3",
+                              "-pix_fmt", "yuv420p", "c.mp4"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        int w, h;
+    };
+    const Case cases[] = {
+        {{"--from", "a.png", "--to", "b.jpg"}, 320, 240},
+        {{"--from", "b.jpg", "--to", "a.png"}, 176, 144},
+        {{"--from", "a.png", "--to", "c.mp4", "--size", "99x51"}, 99, 51},
+        {{"--from", "c.mp4"}, 200, 100},
+        {{"--to", "a.png"}, 1920, 1080},
+    };
+    for (const Case &c : cases) {
+        for (const char *name : {"erase", "roll_right_top"}) {
+            std::vector<std::string> args = {"render", name, "--frames", "5", "-o", "o.y4m", "-q"};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            const Result r = Run(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string error;
+            const auto frames = ReadY4m(Path("o.y4m"), host::LayoutForFlag(Row(name).flag), error);
+            ASSERT_EQ(frames.size(), 5u) << error;
+            EXPECT_EQ(frames[0].width, c.w);
+            EXPECT_EQ(frames[0].height, c.h);
+        }
+    }
+    // A scaled still: the first frame of erase is A itself, so its mean luma
+    // stays near the source's.
+    ASSERT_EQ(Run({"render", "erase", "--from", "a.png", "--size", "640x480", "--frames", "2", "-o", "big.y4m"}).status, 0);
+    ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-y", "-i", "a.png", "-vf", "scale=640:480", "-pix_fmt", "yuv420p",
+                              "-f", "rawvideo", "a.yuv"}).status, 0);
+    std::string error;
+    const auto big = ReadY4m(Path("big.y4m"), Layout::k420, error);
+    const std::string ref = ReadFile(Path("a.yuv"));
+    ASSERT_EQ(big.size(), 2u);
+    ASSERT_GE(ref.size(), size_t(640 * 480));
+    double diff = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            diff += std::abs(int(big[0].plane[0][size_t(y) * size_t(big[0].pitch[0]) + size_t(x)]) - int(uint8_t(ref[size_t(y * 640 + x)])));
+    EXPECT_LT(diff / (640.0 * 480.0), 4.0);
+}
+
+TEST_F(Cli, SheetOfAllTransitions) {
+    if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    const Result r = Run({"sheet", "all", "-o", "sheet.png", "--steps", "5", "--size", "96x54"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto kv = Probe(Path("sheet.png"), false);
+    // Sixteen rows of 54 and five columns of 96, plus labels and gaps.
+    EXPECT_GT(std::stoi(kv["height"]), 16 * 54);
+    EXPECT_GT(std::stoi(kv["width"]), 5 * 96);
+    const Result one = Run({"sheet", "roll_right_top", "-o", "one.y4m", "--steps", "3", "--size", "33x19"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"sheet.png", "one.y4m"}));
+}
+
+// ------------------------------------------------------------ failures
+
+TEST_F(Cli, FailuresExplainThemselvesAndLeaveNothingBehind) {
+    WriteFile(Path("empty.png"), "");
+    WriteFile(Path("notes.txt"), "these are not pixels\n");
+    WriteFile(Path("trunc.y4m"), "YUV4MPEG2 W64 H3");
+    WriteFile(Path("long.y4m"), "YUV4MPEG2 " + std::string(3000, 'X'));
+    WriteFile(Path("garbage.y4m"), std::string("\x89\x01\xff garbage\n", 12) + std::string(100, '\x7f'));
+    WriteFile(Path("c422.y4m"), "YUV4MPEG2 W4 H4 C422\nFRAME\n" + std::string(32, 'x'));
+    WriteFile(Path("nosize.y4m"), "YUV4MPEG2 H4 C420\n");
+    WriteFile(Path("noframes.y4m"), "YUV4MPEG2 W4 H4 F25:1 C420\n");
+    WriteFile(Path("short.y4m"), "YUV4MPEG2 W4 H4 F25:1 C420\nFRAME\n" + std::string(24, 'x') + "FRAME\n" + std::string(10, 'x'));
+    WriteFile(Path("badframe.y4m"), "YUV4MPEG2 W4 H4 C420\nFROME\n" + std::string(24, 'x'));
+    WriteFile(Path("huge.y4m"), "YUV4MPEG2 W99999 H4 C420\n");
+    mkdir(Path("folder").c_str(), 0755);
+    mkdir(Path("taken.y4m").c_str(), 0755);
+    const std::set<std::string> before = Listing(dir_);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::string fakeType = ERASEFX_FAKE_TYPE, fakeCount = ERASEFX_FAKE_COUNT;
+    const Case cases[] = {
+        {{"render", "erase", "--from", "missing.png", "-o", "o.y4m"}, 1, "missing.png: No such file or directory"},
+        {{"render", "erase", "--to", "folder", "-o", "o.y4m"}, 1, "folder: cannot read"},
+        {{"render", "erase", "--from", "empty.png", "-o", "o.mp4"}, 1, "empty.png: file is empty"},
+        {{"render", "erase", "--from", "notes.txt", "-o", "o.y4m"}, 1, "notes.txt: not a picture or clip"},
+        {{"render", "erase", "--from", "trunc.y4m", "-o", "o.y4m"}, 1, "trunc.y4m: truncated YUV4MPEG2 header"},
+        {{"render", "erase", "--from", "long.y4m", "-o", "o.y4m"}, 1, "long.y4m: YUV4MPEG2 header longer than"},
+        {{"render", "erase", "--from", "garbage.y4m", "-o", "o.y4m"}, 1, "garbage.y4m: not a YUV4MPEG2 stream"},
+        {{"render", "erase", "--from", "c422.y4m", "-o", "o.y4m"}, 1, "c422.y4m: unsupported colour space C422"},
+        {{"render", "erase", "--from", "nosize.y4m", "-o", "o.y4m"}, 1, "nosize.y4m: YUV4MPEG2 header lacks"},
+        {{"render", "erase", "--from", "noframes.y4m", "-o", "o.y4m"}, 1, "noframes.y4m: holds no frames"},
+        {{"render", "erase", "--from", "huge.y4m", "-o", "o.y4m"}, 1, "huge.y4m: bad width W99999"},
+        // Fails at frame 1, after the output was opened and frame 0 written.
+        {{"render", "erase", "--from", "short.y4m", "--frames", "5", "-o", "o.y4m"}, 1, "short.y4m: truncated frame 1"},
+        {{"render", "erase", "--from", "short.y4m", "--frames", "5", "-o", "o.mp4"}, 1, "short.y4m: truncated frame 1"},
+        {{"render", "erase", "--from", "short.y4m", "--frames", "5", "-o", "o.png"}, 1, "short.y4m: truncated frame 1"},
+        {{"render", "erase", "--to", "badframe.y4m", "-o", "o.y4m"}, 1, "badframe.y4m: bad frame header at frame 0"},
+        {{"render", "erase", "-o", "o.avi"}, 2, "o.avi: unsupported output type"},
+        {{"render", "erase", "-o", "nowhere/o.y4m"}, 1, "cannot write nowhere/o.y4m: folder nowhere/ does not exist"},
+        {{"render", "erase", "-o", "nowhere/o.mp4"}, 1, "cannot write nowhere/o.mp4: folder nowhere/ does not exist"},
+        {{"render", "erase", "-o", "taken.y4m"}, 1, "cannot write taken.y4m: it is a folder"},
+        {{"render", "erase", "-o", "/proc/version/o.y4m"}, 1, "cannot write /proc/version/o.y4m"},
+        {{"render", "erase", "--plugin", "notes.txt", "-o", "o.y4m"}, 1, "cannot load plug-in notes.txt"},
+        {{"list", "--plugin", "missing.so"}, 1, "cannot load plug-in missing.so"},
+        {{"list", "--plugin", fakeType}, 1, "reports type \"wipe type\", expected \"erase type\""},
+        {{"render", "erase", "--plugin", fakeCount, "-o", "o.y4m"}, 1, "reports 15 transitions, expected 16"},
+        {{"render", "erase", "--frames", "0", "-o", "o.y4m"}, 2, "--frames must be a whole number from 1"},
+        {{"render", "erase", "--frames", "-3", "-o", "o.y4m"}, 2, "--frames must be a whole number from 1"},
+        {{"render", "erase", "--frames", "ten", "-o", "o.y4m"}, 2, "--frames must be a whole number from 1"},
+        {{"render", "erase", "--duration", "0", "-o", "o.y4m"}, 2, "--duration must be a number of seconds above 0"},
+        {{"render", "erase", "--frames", "3", "--duration", "1", "-o", "o.y4m"}, 2, "not both"},
+        {{"render", "erase", "--size", "0x10", "-o", "o.y4m"}, 2, "--size must be WIDTHxHEIGHT"},
+        {{"render", "erase", "--at", "1.5", "-o", "o.y4m"}, 2, "--at must be a fraction from 0 to 1"},
+        {{"render", "erase", "--fps", "0", "-o", "o.y4m"}, 2, "--fps must be a rate above 0"},
+        {{"render", "erase", "--jobs", "0", "-o", "o.y4m"}, 2, "--jobs must be a whole number"},
+        {{"render", "wnd", "-o", "o.y4m"}, 2, "unknown transition \"wnd\" (did you mean wind?); valid names: erase, "},
+        {{"render", "trcirq", "-o", "o.y4m"}, 2, "(did you mean TrCirque?)"},
+        {{"render", "roll_right", "-o", "o.y4m"}, 2, "(did you mean roll_right_top?)"},
+        {{"render", "16", "-o", "o.y4m"}, 2, "no transition row 16 (rows 0 to 15)"},
+        {{"render", "erase"}, 2, "no output file (-o OUT)"},
+        {{"render", "-o", "o.y4m"}, 2, "which transition?"},
+        {{"render", "erase", "--colour", "red", "-o", "o.y4m"}, 2, "unknown option --colour"},
+        {{"render", "erase", "-o"}, 2, "-o needs a value"},
+        {{"sheet", "all", "-o", "s.mp4"}, 2, "unsupported output type for a sheet"},
+        {{"sheet", "all", "-o", "s.png", "--steps", "1"}, 2, "--steps must be a whole number from 2"},
+        {{"sheet", "all", "-o", "s.png", "--from", "empty.png"}, 1, "empty.png: file is empty"},
+        {{"frobnicate"}, 2, "unknown command \"frobnicate\""},
+    };
+    for (const Case &c : cases) {
+        std::string cmd;
+        for (auto &a : c.args) cmd += " " + a;
+        SCOPED_TRACE(cmd);
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.rfind("erasefx: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        // One line, plus a pointer to --help for usage errors.
+        EXPECT_EQ(CountLines(r.err), c.status == 2 ? 2 : 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Listing(dir_), before) << "files left behind";
+    }
+}
+
+// An output that already exists is replaced only once the new one is complete.
+TEST_F(Cli, FailedRenderKeepsThePreviousOutput) {
+    WriteFile(Path("short.y4m"), "YUV4MPEG2 W4 H4 F25:1 C420\nFRAME\n" + std::string(24, 'x') + "FRAME\n");
+    WriteFile(Path("o.y4m"), "previous");
+    EXPECT_EQ(Run({"render", "bar", "--from", "short.y4m", "--frames", "3", "-o", "o.y4m"}).status, 1);
+    EXPECT_EQ(ReadFile(Path("o.y4m")), "previous");
+    EXPECT_EQ(Listing(dir_), (std::set<std::string>{"short.y4m", "o.y4m"}));
+    EXPECT_EQ(Run({"render", "bar", "--size", "8x8", "--frames", "3", "-o", "o.y4m", "-q"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("o.y4m")).rfind("YUV4MPEG2 W8 H8", 0), 0u);
+}
+
+}  // namespace
