@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame/planes.h"
+#include "frame/short_copy.h"
 
 namespace efx {
 
@@ -42,8 +43,17 @@ public:
         end_ = j1;
     }
 
+    // CopySiteSpan of the pending run, with inlined copies for short runs.
     void Flush() {
-        if (src_) CopySiteSpan(*src_, out_, g_, row_, begin_, end_);
+        if (!src_) return;
+        const ptrdiff_t o = At(row_, g_.yPitch, begin_);
+        CopyBytes(src_->y + o, out_.y + o, static_cast<size_t>(end_ - begin_));
+        if ((row_ % 2) == 0) {
+            const int32_t c0 = (begin_ + 1) / 2, c1 = (end_ + 1) / 2;
+            const ptrdiff_t c = At(row_ / 2, g_.uPitch, c0);
+            CopyBytes(src_->u + c, out_.u + c, static_cast<size_t>(c1 - c0));
+            CopyBytes(src_->v + c, out_.v + c, static_cast<size_t>(c1 - c0));
+        }
         src_ = nullptr;
     }
 
