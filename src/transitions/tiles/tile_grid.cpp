@@ -37,13 +37,21 @@ void Background(const Planes &src, const Planes &dst, const Geometry &g, int64_t
     }
 }
 
-// n samples: dst[t] = src[step * t].
+template <int kStep>
+inline void GatherFixed(const uint8_t *src, uint8_t *dst, int64_t n) {
+    for (int64_t t = 0; t < n; ++t) dst[t] = src[kStep * t];
+}
+
+// n samples: dst[t] = src[step * t]. Steps 1 and 2 (f below 2/3) get loops
+// the compiler vectorises.
 inline void Gather(const uint8_t *src, int64_t step, uint8_t *dst, int64_t n) {
     if (step == 1) {
         std::memcpy(dst, src, size_t(n));
-        return;
+    } else if (step == 2) {
+        GatherFixed<2>(src, dst, n);
+    } else {
+        for (int64_t t = 0; t < n; ++t) dst[t] = src[step * t];
     }
-    for (int64_t t = 0; t < n; ++t) dst[t] = src[step * t];
 }
 
 }  // namespace
