@@ -1,0 +1,144 @@
+// "roll_right_top": the bottom-left corner of `from` is lifted and folded
+// over along a 45-degree crease that sweeps toward the top-right corner,
+// uncovering `to`; the flap is darkened along the crease and casts a shadow
+// right of its vertical edge. Full-resolution frames: all three planes hold
+// height rows of yPitch bytes and are addressed with yPitch.
+#include <cmath>
+#include <cstring>
+
+#include "frame/divide.h"
+#include "frame/extent.h"
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "frame/shaping.h"
+#include "transitions/rows/roll_widths.h"
+#include "transitions/transitions.h"
+
+namespace efx {
+namespace {
+
+// Side of the square tiles in which the flap is mirrored: the source rows of
+// one tile stay in cache while its columns are read.
+constexpr int64_t kTile = 32;
+
+int32_t ShadowWidth(int32_t width) {
+    if (width < 400) return 8;
+    if (width < 600) return 12;
+    if (width < 800) return 20;
+    return 28;
+}
+
+// The crease of one call: y = x + k0, meeting the bottom edge at column d.
+struct Crease {
+    int64_t d, k0;
+};
+
+Crease CreaseOf(const Progress &pr, int64_t W, int64_t H) {
+    // Both forms equal (W + H)/sqrt(2); the sum of the two roots is what is used.
+    double dg;
+    if (W <= H)
+        dg = std::sqrt(2.0 * double(W) * double(W)) + 0.5 * std::sqrt(2.0 * double(W - H) * double(W - H));
+    else
+        dg = std::sqrt(2.0 * double(H) * double(H)) + 0.5 * std::sqrt(2.0 * double(H - W) * double(H - W));
+    // Distances in 64 bits and 2c^2 in double: no overflow for any frame size.
+    const int64_t c = TruncInt64(dg * pr.position / pr.duration + 0.5);
+    const int64_t d = TruncInt64(std::sqrt(2.0 * double(c) * double(c)) + 0.5);
+    return {d, H - d};
+}
+
+// out (y, x) = src (x + k0, y - k0) over one tile: out rows [y0, y1), and in
+// row y the columns [max(x0, y - k0 + 1), x1).
+void MirrorTile(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1, int64_t x0,
+                int64_t x1) {
+    for (int64_t y = y0; y < y1; ++y) {
+        const int64_t xa = y - k0 + 1 > x0 ? y - k0 + 1 : x0;
+        uint8_t *o = dst + y * pitch;
+        const uint8_t *s = src + (y - k0);
+        for (int64_t x = xa; x < x1; ++x) o[x] = s[(x + k0) * pitch];
+    }
+}
+
+}  // namespace
+
+void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+    const Progress pr = ShapeProgress(progress, Shaping::Smooth);
+    const Geometry g = GeometryOf(*out);
+    // Empty frames, and a pitch below the width (rows addressed with yPitch
+    // would run past the planes): nothing is drawn.
+    if (!PitchHoldsRows444(g)) return;
+    const int64_t W = g.width, H = g.height, P = g.yPitch;
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const int32_t F = TruncInt(double(3 * RollBandWidth(g.width)) * 1.414 + 0.5);
+    const int32_t S = ShadowWidth(g.width);
+    const Crease cr = CreaseOf(pr, W, H);
+    const int64_t d = cr.d, k0 = cr.k0;
+    const int64_t e = d < W ? d : W;  // the page (`from` in place) starts at column e
+
+    // Rows: the page above the crease's start row and right of column d, the
+    // uncovered `to` up to and on the crease; only columns 0 ... W - 1.
+    for (int64_t y = 0; y < H; ++y) {
+        const ptrdiff_t row = ptrdiff_t(y * P);
+        int64_t toEnd = 0, pageFrom = 0;
+        if (y > k0) {
+            toEnd = y - k0 + 1 < e ? y - k0 + 1 : e;
+            pageFrom = e;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t *pa = k == 0 ? a.y : (k == 1 ? a.u : a.v);
+            const uint8_t *pb = k == 0 ? b.y : (k == 1 ? b.u : b.v);
+            uint8_t *po = k == 0 ? o.y : (k == 1 ? o.u : o.v);
+            std::memcpy(po + row, pa + row, size_t(toEnd));
+            std::memcpy(po + row + pageFrom, pb + row + pageFrom, size_t(W - pageFrom));
+        }
+    }
+
+    // The flap, right of the crease and left of column d: rows y > k0,
+    // columns y - k0 < x < e, mirrored across the crease tile by tile.
+    const int64_t yFirst = k0 + 1 > 0 ? k0 + 1 : 0;
+    for (int64_t ty = yFirst; ty < H; ty += kTile) {
+        const int64_t ty1 = ty + kTile < H ? ty + kTile : H;
+        const int64_t xStart = ty - k0 + 1;  // leftmost flap column of the band's first row
+        for (int64_t tx = xStart; tx < e; tx += kTile) {
+            const int64_t tx1 = tx + kTile < e ? tx + kTile : e;
+            MirrorTile(b.y, o.y, P, k0, ty, ty1, tx, tx1);
+            MirrorTile(b.u, o.u, P, k0, ty, ty1, tx, tx1);
+            MirrorTile(b.v, o.v, P, k0, ty, ty1, tx, tx1);
+        }
+    }
+
+    // Curl: the first F/4 columns right of the crease darken toward 16,
+    // v = ((v - 16) * 1024t) / (256F) + 16 = trunc(4t(v - 16) / F) + 16 at
+    // distance t, then at most 235 (no lower limit).
+    const FixedDivisor byF(uint32_t(F), 17);
+    const int64_t curl = F / 4;
+    for (int64_t y = yFirst; y < H; ++y) {
+        const int64_t x0 = y - k0 + 1;
+        const int64_t n = x0 + curl <= e ? curl : e - x0;
+        uint8_t *p = o.y + y * P + x0;
+        for (int64_t t = 1; t <= n; ++t) {
+            int32_t v = byF.Trunc(int32_t(4 * t) * (int32_t(p[t - 1]) - 16)) + 16;
+            p[t - 1] = uint8_t(v > 235 ? 235 : v);
+        }
+    }
+
+    // Shadow on the page right of column d, from S rows below the flap's top
+    // edge: luma Y becomes ((S - q) Y)/S with q = (m (S - i))/S, m = min(t, S).
+    // Where m = S the column d itself goes to luma 0, darker than black.
+    const int64_t ys = k0 + S > 0 ? k0 + S : 0;
+    const int64_t cols = d >= W ? 0 : (W - d < S ? W - d : S);
+    const FixedDivisor byS(uint32_t(S), 13);
+    int32_t factor[32];
+    int64_t lastM = -1;
+    for (int64_t r = ys; r < H && cols > 0; ++r) {
+        const int64_t t = r - k0 - S;
+        const int64_t m = t < S ? t : S;
+        if (m != lastM) {
+            for (int32_t i = 0; i < S; ++i) factor[i] = S - int32_t((m * (S - i)) / S);
+            lastM = m;
+        }
+        uint8_t *p = o.y + r * P + d;
+        for (int64_t i = 0; i < cols; ++i) p[i] = uint8_t(byS.Floor(uint32_t(factor[i] * p[i])));
+    }
+}
+
+}  // namespace efx
