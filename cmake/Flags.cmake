@@ -9,8 +9,8 @@ set(ERASEFX_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,und
 if(ERASEFX_SANITIZE)
   add_compile_options(-fsanitize=${ERASEFX_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ERASEFX_SANITIZE})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ERASEFX_SANITIZE MATCHES "undefined")
-    # GCC's "undefined" group leaves these two out.
+  if(ERASEFX_SANITIZE MATCHES "undefined")
+    # GCC's "undefined" group leaves both out, clang's the division by zero.
     add_compile_options(-fsanitize=float-cast-overflow,float-divide-by-zero)
     add_link_options(-fsanitize=float-cast-overflow,float-divide-by-zero)
   endif()

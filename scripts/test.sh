@@ -18,9 +18,33 @@ cmake --preset win32
 cmake --build --preset win32
 ctest --preset win32
 
-echo "== sanitizers"
+echo "== sanitizers: every test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize
 cmake --build --preset sanitize
 ctest --preset sanitize
+
+echo "== ThreadSanitizer: the thread test"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
+
+echo "== fuzzing (${ERASEFX_FUZZ_SECONDS:=60} s)"
+# New inputs go to build/fuzz/work; fuzz/corpus is read as seeds. A crash,
+# sanitizer report, timeout or memory blow-up stops the run and fails it; its
+# input is left in build/fuzz/artifacts/ (keep it in fuzz/corpus once fixed).
+cmake --preset fuzz
+cmake --build --preset fuzz
+mkdir -p build/fuzz/work build/fuzz/artifacts
+rc=0
+./build/fuzz/fuzz/erasefx_fuzz build/fuzz/work fuzz/corpus -max_total_time="$ERASEFX_FUZZ_SECONDS" -max_len=2048 \
+  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 \
+  >build/fuzz/fuzz.log 2>&1 || rc=$?
+if [ "$rc" -ne 0 ]; then
+  tail -n 60 build/fuzz/fuzz.log
+  echo "fuzzing found a fault (exit $rc); the input is in build/fuzz/artifacts/"
+  exit 1
+fi
+grep -E '^(Done|stat::)' build/fuzz/fuzz.log
 
 echo "== all tests passed"
