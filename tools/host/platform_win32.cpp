@@ -7,9 +7,6 @@
 
 #include "host/platform.h"
 
-// <windows.h> maps ReplaceFile to ReplaceFileA; ours is host::ReplaceFile.
-#undef ReplaceFile
-
 namespace host {
 
 namespace {

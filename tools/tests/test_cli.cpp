@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -60,8 +61,9 @@ std::set<std::string> Listing(const std::string &dir) {
     return names;
 }
 
-// Runs `program args...` in `dir` with stdout and stderr captured.
-Result Spawn(const std::string &dir, const std::string &program, const std::vector<std::string> &args) {
+// Starts `program args...` in `dir` with stdout and stderr going to files
+// beside it; returns the process id, or -1.
+pid_t Start(const std::string &dir, const std::string &program, const std::vector<std::string> &args) {
     const std::string outPath = dir + "/../" + "stdout.txt", errPath = dir + "/../" + "stderr.txt";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -76,16 +78,24 @@ Result Spawn(const std::string &dir, const std::string &program, const std::vect
     for (auto &a : wrapped) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid;
-    Result r;
-    if (posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    const bool started = posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&fa);
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
+    return started ? pid : -1;
+}
+
+Result Finish(const std::string &dir, pid_t pid) {
+    Result r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(dir + "/../stdout.txt");
+    r.err = ReadFile(dir + "/../stderr.txt");
     return r;
+}
+
+// Runs `program args...` in `dir` with stdout and stderr captured.
+Result Spawn(const std::string &dir, const std::string &program, const std::vector<std::string> &args) {
+    return Finish(dir, Start(dir, program, args));
 }
 
 class Cli : public ::testing::Test {
@@ -544,6 +554,26 @@ TEST_F(Cli, FailedRenderKeepsThePreviousOutput) {
     EXPECT_EQ(Listing(dir_), (std::set<std::string>{"short.y4m", "o.y4m"}));
     EXPECT_EQ(Run({"render", "bar", "--size", "8x8", "--frames", "3", "-o", "o.y4m", "-q"}).status, 0);
     EXPECT_EQ(ReadFile(Path("o.y4m")).rfind("YUV4MPEG2 W8 H8", 0), 0u);
+}
+
+// An interrupted render removes its temporary file.
+TEST_F(Cli, InterruptedRenderLeavesNothingBehind) {
+    for (const char *out : {"long.mp4", "long.y4m"}) {
+        SCOPED_TRACE(out);
+        const pid_t pid = Start(dir_, ERASEFX_CLI, {"render", "wind", "--frames", "100000", "-o", out, "--jobs", "2"});
+        ASSERT_GT(pid, 0);
+        bool seen = false;
+        for (int i = 0; i < 500 && !seen; ++i) {
+            usleep(10000);
+            seen = !Listing(dir_).empty();
+        }
+        ASSERT_TRUE(seen) << "no temporary file appeared";
+        usleep(200000);  // let it write some frames
+        kill(pid, SIGTERM);
+        const Result r = Finish(dir_, pid);
+        EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+        EXPECT_EQ(Listing(dir_), std::set<std::string>{});
+    }
 }
 
 }  // namespace
