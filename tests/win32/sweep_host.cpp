@@ -1,0 +1,69 @@
+// The robustness sweep against the 32-bit DLL: every catalogue row over the
+// same geometries and progress values as the native sweep, each procedure
+// called through the stack check with the stack pointer misaligned by 0, 4, 8
+// and 12 bytes in turn, which must also remove exactly its 16 bytes of
+// arguments every time.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "erasefx/erasefx.h"
+#include "support/sweep.h"
+
+extern "C" uint32_t CallStdcallChecked(const void *fn, const uint32_t *args, uint32_t nargs, uint32_t misalign,
+                                       uint32_t *result);
+
+namespace {
+
+struct Checked {
+    uint32_t calls = 0;
+    uint32_t wrongCleanup = 0;
+};
+
+void CallMisaligned(TransProc proc, TransFrame *out, const TransFrame *from, const TransFrame *to,
+                    TransProgress *progress, void *context) {
+    auto &c = *static_cast<Checked *>(context);
+    const uint32_t misalign = 4u * (c.calls++ % 4u);
+    const uint32_t args[4] = {uint32_t(uintptr_t(out)), uint32_t(uintptr_t(from)), uint32_t(uintptr_t(to)),
+                              uint32_t(uintptr_t(progress))};
+    uint32_t ignored = 0;
+    if (CallStdcallChecked(reinterpret_cast<const void *>(proc), args, 4, misalign, &ignored) != 16) ++c.wrongCleanup;
+}
+
+using GetInfoFn = const TransInfo *(__stdcall *)(int32_t);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    const char *dllName = argc > 1 ? argv[1] : "erasefx.dll";
+    HMODULE dll = LoadLibraryA(dllName);
+    if (!dll) {
+        std::printf("cannot load %s (error %lu)\n", dllName, GetLastError());
+        return 1;
+    }
+    const auto dllGetInfo = reinterpret_cast<GetInfoFn>(reinterpret_cast<void *>(GetProcAddress(dll, "GetTransInfo")));
+    if (!dllGetInfo) {
+        std::printf("no GetTransInfo\n");
+        return 1;
+    }
+    int passed = 0, failed = 0;
+    for (int32_t i = 0; i < 16; ++i) {
+        const TransInfo *row = dllGetInfo(i);
+        if (!row) {
+            std::printf("FAILED: no row %d\n", int(i));
+            ++failed;
+            continue;
+        }
+        Checked checked;
+        efx::sweep::Report report;
+        efx::sweep::SweepCatalogueRow(*row, &CallMisaligned, &checked, report);
+        for (const std::string &m : report.messages) std::printf("FAILED: %s\n", m.c_str());
+        if (checked.wrongCleanup) std::printf("FAILED: %s: %u calls removed other than 16 bytes\n", row->name, checked.wrongCleanup);
+        const bool ok = report.failures == 0 && checked.wrongCleanup == 0 && report.calls > 10000;
+        std::printf("%-16s %ld calls, %ld failing checks%s\n", row->name, report.calls, report.failures, ok ? "" : "  FAILED");
+        ok ? ++passed : ++failed;
+    }
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
