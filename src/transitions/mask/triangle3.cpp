@@ -1,0 +1,31 @@
+// "Triangle3": `to` in the four triangles cut by the diagonals, `from` in the
+// star between them; the triangles grow from their edges with a bounce.
+#include "frame/numeric.h"
+#include "frame/planes.h"
+#include "frame/shaping.h"
+#include "transitions/mask/triangles.h"
+#include "transitions/transitions.h"
+
+namespace efx {
+
+// p = BounceEase(position), written back first. Above a shaped fraction of
+// 0.999 (around 40 %, 80 % and at the end) `to` is copied whole, padding
+// included; otherwise insetX = trunc(width * (duration - p) / duration * 0.5
+// + 0.5) and likewise insetY. With both insets 0 the pixels the truncated
+// half-sizes leave next to the diagonals keep showing `from`.
+void ERASEFX_CALL Triangle3(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+    const Progress pr = ShapeProgress(progress, Shaping::Bounce);
+    const Geometry g = GeometryOf(*out);
+    if (g.width <= 0 || g.height <= 0) return;
+    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    if (pr.position / pr.duration > 0.999) {
+        CopyFrame420(a, o, g);
+        return;
+    }
+    const double rest = pr.duration - pr.position;
+    const int32_t insetX = TruncInt(g.width * rest / pr.duration * 0.5 + 0.5);
+    const int32_t insetY = TruncInt(g.height * rest / pr.duration * 0.5 + 0.5);
+    DrawFourTriangles(o, a, b, g, insetX, insetY);
+}
+
+}  // namespace efx
