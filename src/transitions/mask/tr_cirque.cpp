@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/spans.h"
@@ -62,13 +63,14 @@ private:
 // exceed reach (30x20: reach 18, corner d2 325), so the corner stays outside
 // the disc at every fraction. Pitches come from `out`. A `from` larger than
 // `out` would take the pass past out's planes: only the rows and columns
-// inside both frames are drawn.
+// inside both frames are drawn, and nothing when out's pitches cannot hold
+// those rows.
 void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const int32_t width = from->width, height = from->height;
-    if (width <= 0 || height <= 0) return;
     const Geometry g{std::min(width, out->width), std::min(height, out->height), out->yPitch, out->uPitch,
                      out->vPitch};
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for the drawn rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int64_t cx = (int64_t(width) + 1) / 2, cy = (int64_t(height) + 1) / 2;
     const int64_t reach = TruncInt(std::sqrt(double(cx * cx + cy * cy)) + 0.5);

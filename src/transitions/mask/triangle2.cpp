@@ -1,5 +1,6 @@
 // "Triangle2": `from` in the four triangles cut by the diagonals, `to` in the
 // star between them; the triangles flatten toward their edges.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
@@ -22,6 +23,9 @@ void ERASEFX_CALL Triangle2(TransFrame *out, const TransFrame *from, const Trans
         CopyFrame420(b, o, g);
         return;
     }
+    // Planes too narrow for the rows: the per-sample pass draws nothing (the
+    // block copy above stays inside the planes whatever the pitch).
+    if (!PitchesHoldRows420(g)) return;
     const int32_t insetX = TruncInt(g.width * pr.position / pr.duration * 0.5 + 0.5);
     const int32_t insetY = TruncInt(g.height * pr.position / pr.duration * 0.5 + 0.5);
     DrawFourTriangles(o, b, a, g, insetX, insetY);

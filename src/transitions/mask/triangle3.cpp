@@ -1,5 +1,6 @@
 // "Triangle3": `to` in the four triangles cut by the diagonals, `from` in the
 // star between them; the triangles grow from their edges with a bounce.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
@@ -22,6 +23,9 @@ void ERASEFX_CALL Triangle3(TransFrame *out, const TransFrame *from, const Trans
         CopyFrame420(a, o, g);
         return;
     }
+    // Planes too narrow for the rows: the per-sample pass draws nothing (the
+    // block copy above stays inside the planes whatever the pitch).
+    if (!PitchesHoldRows420(g)) return;
     const double rest = pr.duration - pr.position;
     const int32_t insetX = TruncInt(g.width * rest / pr.duration * 0.5 + 0.5);
     const int32_t insetY = TruncInt(g.height * rest / pr.duration * 0.5 + 0.5);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
@@ -18,6 +19,7 @@ void TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, Tra
     const int32_t width = from->width, height = from->height;
     const Geometry g{std::min(width, out->width), std::min(height, out->height), out->yPitch, out->uPitch,
                      out->vPitch};
+    if (!PitchesHoldRows420(g)) return;  // nothing to draw, or planes too narrow for the rows
     const Progress pr = EffectiveProgress(*progress);
     const int64_t cx = (int64_t(width) + 1) / 2, cy = (int64_t(height) + 1) / 2;
     const int64_t reach = TruncInt(std::sqrt(double(cx * cx + cy * cy)) + 0.5);

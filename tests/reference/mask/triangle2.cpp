@@ -1,6 +1,7 @@
 // Triangle2, literally: shaped position written back, the copy path below a
 // shaped fraction of 0.001, then InFourTriangles per luma sample choosing
 // `from`, chroma on even sites.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
@@ -21,6 +22,7 @@ void Triangle2(TransFrame *out, const TransFrame *from, const TransFrame *to, Tr
         CopyFrame420(b, o, g);
         return;
     }
+    if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const int32_t insetX = TruncInt(g.width * p / d * 0.5 + 0.5);
     const int32_t insetY = TruncInt(g.height * p / d * 0.5 + 0.5);
     const int32_t cx = int32_t((int64_t(g.width) + 1) / 2), cy = int32_t((int64_t(g.height) + 1) / 2);

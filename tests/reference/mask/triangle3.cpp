@@ -1,6 +1,7 @@
 // Triangle3, literally: bounce-shaped position written back, the copy path
 // above a shaped fraction of 0.999, then InFourTriangles per luma sample
 // choosing `to`, chroma on even sites.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
@@ -21,6 +22,7 @@ void Triangle3(TransFrame *out, const TransFrame *from, const TransFrame *to, Tr
         CopyFrame420(a, o, g);
         return;
     }
+    if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const int32_t insetX = TruncInt(g.width * (d - p) / d * 0.5 + 0.5);
     const int32_t insetY = TruncInt(g.height * (d - p) / d * 0.5 + 0.5);
     const int32_t cx = int32_t((int64_t(g.width) + 1) / 2), cy = int32_t((int64_t(g.height) + 1) / 2);
