@@ -277,7 +277,9 @@ TEST_F(Cli, Y4mRenderEqualsDirectCallsForEveryDeterministicRow) {
 // one frame and "-o -" for standard output.
 TEST_F(Cli, BuiltinPicturesSingleFramesAndStandardOutput) {
     const int w = 97, h = 55;
-    for (const char *name : {"erase", "roll_right_top", "Triangle3"}) {
+    // Triangle2 rather than Triangle3: at position 0 Triangle3 already shows the
+    // incoming picture at the top triangle's apex pixel (row 0, column cx).
+    for (const char *name : {"erase", "roll_right_top", "Triangle2"}) {
         SCOPED_TRACE(name);
         const host::Row &row = Row(name);
         const Layout layout = host::LayoutForFlag(row.flag);
