@@ -11,15 +11,17 @@
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
+#include "frame/transpose.h"
 #include "transitions/rows/roll_widths.h"
 #include "transitions/transitions.h"
 
 namespace efx {
 namespace {
 
-// Side of the square tiles in which the flap is mirrored: the source rows of
-// one tile stay in cache while its columns are read.
-constexpr int64_t kTile = 32;
+// Height of the bands in which the flap is mirrored: whole 16 x 16 tiles
+// are transposed in registers, the rest (along the crease and at the page
+// edge) a sample at a time, still tile by tile so the source rows stay in cache.
+constexpr int64_t kTile = 16;
 
 int32_t ShadowWidth(int32_t width) {
     if (width < 400) return 8;
@@ -56,6 +58,20 @@ void MirrorTile(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int
         const uint8_t *s = src + (y - k0);
         for (int64_t x = xa; x < x1; ++x) o[x] = s[(x + k0) * pitch];
     }
+}
+
+// The flap in one band of rows [y0, y1) (y0 > k0): columns y - k0 < x < e.
+void MirrorBand(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1, int64_t e) {
+    int64_t x = y0 - k0 + 1;  // the first row's first flap column
+    if (y1 - y0 == kTile) {
+        // From column y0 - k0 + kTile on, every row of the band is flap.
+        const int64_t whole = y0 - k0 + kTile < e ? y0 - k0 + kTile : e;
+        MirrorTile(src, dst, pitch, k0, y0, y1, x, whole);
+        for (x = whole; x + kTile <= e; x += kTile)
+            Transpose16x16(src + (x + k0) * pitch + (y0 - k0), ptrdiff_t(pitch), dst + y0 * pitch + x,
+                           ptrdiff_t(pitch));
+    }
+    for (; x < e; x += kTile) MirrorTile(src, dst, pitch, k0, y0, y1, x, x + kTile < e ? x + kTile : e);
 }
 
 }  // namespace
@@ -97,13 +113,9 @@ void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const Tr
     const int64_t yFirst = k0 + 1 > 0 ? k0 + 1 : 0;
     for (int64_t ty = yFirst; ty < H; ty += kTile) {
         const int64_t ty1 = ty + kTile < H ? ty + kTile : H;
-        const int64_t xStart = ty - k0 + 1;  // leftmost flap column of the band's first row
-        for (int64_t tx = xStart; tx < e; tx += kTile) {
-            const int64_t tx1 = tx + kTile < e ? tx + kTile : e;
-            MirrorTile(b.y, o.y, P, k0, ty, ty1, tx, tx1);
-            MirrorTile(b.u, o.u, P, k0, ty, ty1, tx, tx1);
-            MirrorTile(b.v, o.v, P, k0, ty, ty1, tx, tx1);
-        }
+        MirrorBand(b.y, o.y, P, k0, ty, ty1, e);
+        MirrorBand(b.u, o.u, P, k0, ty, ty1, e);
+        MirrorBand(b.v, o.v, P, k0, ty, ty1, e);
     }
 
     // Curl: the first F/4 columns right of the crease darken toward 16,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/divide.h"
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
@@ -45,51 +46,60 @@ Card CardOf(double f, int64_t W, int64_t H) {
 }
 
 // sx = floor(acc / len) for acc = (x - xl) * W, stepped by W per column
-// without a division: quotient and remainder advance together.
+// without a division: quotient and remainder advance together (branch-free,
+// for any frame size).
 struct ColumnStepper {
     int64_t q, r, qStep, rStep, len;
     ColumnStepper(int64_t acc, int64_t W, int64_t len_)
         : q(acc / len_), r(acc % len_), qStep(W / len_), rStep(W % len_), len(len_) {}
-    int32_t Next() {
-        const int32_t v = int32_t(q);
-        r += rStep;
-        q += qStep;
-        if (r >= len) {
-            r -= len;
-            ++q;
+    void Fill(int32_t *sx, int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            sx[i] = int32_t(q);
+            r += rStep;
+            q += qStep;
+            const int64_t carry = r >= len ? 1 : 0;
+            r -= carry * len;
+            q += carry;
         }
-        return v;
     }
 };
 
+// Numerators below this take the multiply-and-shift division.
+constexpr int64_t kFastNumerators = int64_t(1) << 30;
+
 // Chroma running mean of one row over the pixels x0 ... x0 + count - 1, in
-// order. Even row: an even pixel sets s, an odd one averages with the value
-// there ((s + c) >> 1). Odd row: (s + 2c)/3 on even pixels, (s + 3c) >> 2 on
-// odd ones. A pixel whose neighbour was not drawn mixes with what `out`
-// already holds (the background, or the even row's value).
+// order, for both chroma planes. Even row: an even pixel sets s, an odd one
+// averages with the value there ((s + c) >> 1). Odd row: (s + 2c)/3 on even
+// pixels, (s + 3c) >> 2 on odd ones. A pixel whose neighbour was not drawn
+// mixes with what `out` already holds (the background, or the even row's value).
 template <bool kOddRow>
-inline void ChromaMean(const uint8_t *src, uint8_t *dst, const int32_t *sx, int32_t x0, int32_t count) {
+inline int32_t MeanEven(int32_t s, int32_t c) {
+    return kOddRow ? (s + 2 * c) / 3 : s;
+}
+template <bool kOddRow>
+inline int32_t MeanOdd(int32_t s, int32_t c) {
+    return kOddRow ? (s + 3 * c) >> 2 : (s + c) >> 1;
+}
+
+template <bool kOddRow>
+inline void ChromaMean(const uint8_t *su, const uint8_t *sv, uint8_t *du, uint8_t *dv, const int32_t *sx, int32_t x0,
+                       int32_t count) {
     int32_t i = 0;
     if (x0 & 1) {
-        const int32_t s = src[sx[0] >> 1];
-        uint8_t &c = dst[x0 >> 1];
-        c = uint8_t(kOddRow ? (s + 3 * c) >> 2 : (s + c) >> 1);
+        const int32_t c = x0 >> 1, j = sx[0] >> 1;
+        du[c] = uint8_t(MeanOdd<kOddRow>(su[j], du[c]));
+        dv[c] = uint8_t(MeanOdd<kOddRow>(sv[j], dv[c]));
         i = 1;
     }
     for (; i + 1 < count; i += 2) {
-        const int32_t s0 = src[sx[i] >> 1], s1 = src[sx[i + 1] >> 1];
-        uint8_t &c = dst[(x0 + i) >> 1];
-        if (kOddRow) {
-            const int32_t c1 = (s0 + 2 * c) / 3;
-            c = uint8_t((s1 + 3 * c1) >> 2);
-        } else {
-            c = uint8_t((s1 + s0) >> 1);
-        }
+        const int32_t c = (x0 + i) >> 1, j0 = sx[i] >> 1, j1 = sx[i + 1] >> 1;
+        du[c] = uint8_t(MeanOdd<kOddRow>(su[j1], MeanEven<kOddRow>(su[j0], du[c])));
+        dv[c] = uint8_t(MeanOdd<kOddRow>(sv[j1], MeanEven<kOddRow>(sv[j0], dv[c])));
     }
     if (i < count) {
-        const int32_t s = src[sx[i] >> 1];
-        uint8_t &c = dst[(x0 + i) >> 1];
-        c = uint8_t(kOddRow ? (s + 2 * c) / 3 : s);
+        const int32_t c = (x0 + i) >> 1, j = sx[i] >> 1;
+        du[c] = uint8_t(MeanEven<kOddRow>(su[j], du[c]));
+        dv[c] = uint8_t(MeanEven<kOddRow>(sv[j], dv[c]));
     }
 }
 
@@ -103,19 +113,30 @@ void DrawRow(const Planes &src, const Planes &o, const Geometry &g, int32_t y, i
     const ptrdiff_t cOut = At(y / 2, g.uPitch, 0), cSrc = At(int32_t(sr / 2), g.uPitch, 0);
     std::memset(oy, kBlackY, size_t(xs));
     std::memset(oy + xe, kBlackY, size_t(g.yPitch - xe));
-    ColumnStepper step((xs - xl) * W, W, len);
+    const int64_t acc0 = (xs - xl) * W;
+    // The largest numerator is (xe - 1 - xl) W; the usual frame sizes divide
+    // by multiply and shift, each column on its own.
+    const bool fast = (int64_t(xe) - 1 - xl) * W < kFastNumerators;
+    const FixedDivisor byLen(uint32_t(fast ? len : 1), 30);
+    ColumnStepper step(acc0, W, len);
     int32_t sx[kChunk];
     for (int32_t x = xs; x < xe; x += kChunk) {
         const int32_t count = xe - x < kChunk ? xe - x : kChunk;
-        for (int32_t i = 0; i < count; ++i) sx[i] = step.Next();
-        for (int32_t i = 0; i < count; ++i) oy[x + i] = sy[sx[i]];
-        if (y & 1) {
-            ChromaMean<true>(src.u + cSrc, o.u + cOut, sx, x, count);
-            ChromaMean<true>(src.v + cSrc, o.v + cOut, sx, x, count);
+        if (fast) {
+            const uint32_t n0 = uint32_t(acc0 + (x - xs) * W), w = uint32_t(W);
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t c = int32_t(byLen.Floor(n0 + uint32_t(i) * w));
+                sx[i] = c;
+                oy[x + i] = sy[c];
+            }
         } else {
-            ChromaMean<false>(src.u + cSrc, o.u + cOut, sx, x, count);
-            ChromaMean<false>(src.v + cSrc, o.v + cOut, sx, x, count);
+            step.Fill(sx, count);
+            for (int32_t i = 0; i < count; ++i) oy[x + i] = sy[sx[i]];
         }
+        if (y & 1)
+            ChromaMean<true>(src.u + cSrc, src.v + cSrc, o.u + cOut, o.v + cOut, sx, x, count);
+        else
+            ChromaMean<false>(src.u + cSrc, src.v + cSrc, o.u + cOut, o.v + cOut, sx, x, count);
     }
 }
 
