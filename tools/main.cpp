@@ -2,6 +2,7 @@
 // catalogue through the three entry points, and renders transitions between
 // pictures and clips.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>

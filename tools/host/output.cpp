@@ -188,9 +188,13 @@ void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, i
 bool WriteY4mFrame(FILE *f, const Picture &pic) {
     if (std::fputs("FRAME\n", f) < 0) return false;
     for (int p = 0; p < 3; ++p) {
-        const size_t w = size_t(pic.PlaneWidth(p));
-        for (int r = 0; r < pic.PlaneHeight(p); ++r)
-            if (std::fwrite(pic.plane[p] + size_t(r) * size_t(pic.pitch[p]), 1, w, f) != w) return false;
+        const size_t w = size_t(pic.PlaneWidth(p)), rows = size_t(pic.PlaneHeight(p));
+        if (size_t(pic.pitch[p]) == w) {  // no padding: the plane in one write
+            if (std::fwrite(pic.plane[p], 1, w * rows, f) != w * rows) return false;
+            continue;
+        }
+        for (size_t r = 0; r < rows; ++r)
+            if (std::fwrite(pic.plane[p] + r * size_t(pic.pitch[p]), 1, w, f) != w) return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/media.h"
+#include "host/platform.h"
 #include "host/source.h"
 
 namespace host {
@@ -35,6 +36,7 @@ public:
 
     bool Open(const std::string &path, std::string &error) {
         name_ = path == "-" ? "standard input" : path;
+        if (path == "-") SetBinaryMode(0);
         file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
         if (!file_) return Fail(error, std::strerror(errno));
         std::string line;
