@@ -3,7 +3,9 @@
 // columns of `from` left of the boundary, mirrored and shaded like a
 // cylinder.
 #include <cstdint>
+#include <cstring>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/row_blocks.h"
@@ -39,10 +41,15 @@ inline void ShadedMirror(const uint8_t *src, uint8_t *dst, const int16_t *h, int
     }
 }
 
-// dst[at + c] = src[at + col[c - c0]] for c in [c0, c1], each access held
-// inside the plane's [0, end).
-inline void MirrorChroma(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c0, int32_t c1, const int32_t *col,
-                         int64_t end) {
+// dst[at + c] = src[at + col[c - c0]] for c in [c0, c1]: the band's chroma.
+inline void MirrorChroma(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c0, int32_t c1, const int32_t *col) {
+    for (int32_t c = c0; c <= c1; ++c) dst[at + c] = src[at + col[c - c0]];
+}
+
+// The same for the second chroma plane addressed with uPitch, each access held
+// inside the plane's [0, end) of rows x vPitch bytes.
+inline void MirrorChromaWithin(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c0, int32_t c1,
+                               const int32_t *col, int64_t end) {
     for (int32_t c = c0; c <= c1; ++c) {
         const int64_t d = at + c, s = at + col[c - c0];
         if (d >= 0 && d < end && s >= 0 && s < end) dst[d] = src[s];
@@ -58,11 +65,12 @@ inline void MirrorChroma(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c
 // `from` from column e/2 on, and band chroma column c taking `from` column
 // e - c (both band columns 2c and 2c + 1 read the same sample, the odd one
 // writing last). Only the W luma columns and the chroma samples covering them
-// are written; every access stays inside its plane, also for pitches below
-// the row's bytes.
+// are written.
 void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for their rows (vPitch included,
+    // which this transition reads): nothing is drawn.
+    if (!PitchesHoldRows420(g) || g.vPitch < ChromaCols(g.width)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int32_t W = g.width, cw = ChromaCols(W);
     const int32_t e = Clamp(RoundHalfUp(W * pr.position / pr.duration), 0, W);
@@ -79,38 +87,33 @@ void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame
     const int32_t c0 = e / 2, c1 = cut > 0 ? (e + cut - 1) / 2 : c0 - 1;
     for (int32_t c = c0; c <= c1; ++c) mirror[c - c0] = e - c < cw - 1 ? e - c : cw - 1;
 
-    const int64_t yEnd = PlaneEnd(g.height, g.yPitch);
-    const int64_t uEnd = PlaneEnd(ChromaRows(g.height), g.uPitch);
-    // The second chroma plane holds rows of vPitch bytes; its writes addressed
-    // with uPitch are held inside that extent too.
+    // The second chroma plane holds rows of vPitch bytes; the left strip and
+    // the band address it with uPitch, so with uPitch > vPitch their rows run
+    // past it: those accesses are held inside its extent.
     const int64_t vEnd = PlaneEnd(ChromaRows(g.height), g.vPitch);
     const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
 
     for (int32_t y = 0; y < g.height; ++y) {
-        if (yEnd > 0) {
-            const int64_t row = At(y, g.yPitch, 0);
-            CopySpanWithin(a.y, o.y, row, e, yEnd);
-            CopySpanWithin(b.y, o.y, row + e + cut, W - e - cut, yEnd);
-            const int64_t room = yEnd - (row + e);
-            const int32_t n = room < cut ? int32_t(room > 0 ? room : 0) : cut;
-            if (n > 0) ShadedMirror(b.y + row + e, o.y + row + e, shade, n);
-        }
+        const int64_t row = At(y, g.yPitch, 0);
+        std::memcpy(o.y + row, a.y + row, static_cast<size_t>(e));
+        std::memcpy(o.y + row + e + cut, b.y + row + e + cut, static_cast<size_t>(W - e - cut));
+        ShadedMirror(b.y + row + e, o.y + row + e, shade, cut);
         if (y % 2 != 0) continue;
         const int64_t cu = At(y / 2, g.uPitch, 0), cv = At(y / 2, g.vPitch, 0);
         if (e > 0) {
-            CopySpanWithin(a.u, o.u, cu, (e + 1) / 2, uEnd);
+            std::memcpy(o.u + cu, a.u + cu, static_cast<size_t>((e + 1) / 2));
             CopySpanWithin(a.v, o.v, cu, (e + 1) / 2, vEnd);
         }
         if (W - e > 0) {
             // The right strip runs to the row's last chroma sample: with an odd
             // W and an odd e, (W - e + 1)/2 samples from e/2 would stop one
             // short and leave column (W - 1)/2 unwritten.
-            CopySpanWithin(b.u, o.u, cu + e / 2, cw - e / 2, uEnd);
+            std::memcpy(o.u + cu + e / 2, b.u + cu + e / 2, static_cast<size_t>(cw - e / 2));
             // The one copy that addresses the second chroma plane with vPitch.
-            CopySpanWithin(b.v, o.v, cv + e / 2, cw - e / 2, vEnd);
+            std::memcpy(o.v + cv + e / 2, b.v + cv + e / 2, static_cast<size_t>(cw - e / 2));
         }
-        MirrorChroma(b.u, o.u, cu, c0, c1, mirror, uEnd);
-        MirrorChroma(b.v, o.v, cu, c0, c1, mirror, vEnd);
+        MirrorChroma(b.u, o.u, cu, c0, c1, mirror);
+        MirrorChromaWithin(b.v, o.v, cu, c0, c1, mirror, vEnd);
     }
 }
 

@@ -2,6 +2,7 @@
 // that addresses the second chroma plane with vPitch), then the shaded,
 // mirrored band sample by sample. Every access goes through a plane-checked
 // accessor: a byte outside a plane's rows x pitch is neither read nor written.
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
@@ -30,7 +31,8 @@ void Put(const Checked &out, int64_t dst, const CheckedIn &src, int64_t srcAt) {
 
 void Roll(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress, const uint32_t *) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Planes too narrow for their rows (vPitch included): nothing is drawn.
+    if (!PitchesHoldRows420(g) || g.vPitch < ChromaCols(g.width)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int64_t W = g.width;
     const int32_t Bw = RollBandWidth(g.width);
