@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "reference/tiles/tile_grid.h"
 #include "support/frames.h"
 #include "transitions/tiles/tile_grid.h"
 
@@ -255,24 +256,53 @@ TEST(TileGrid, ChromaReadStaysInsideItsPlane) {
     fx.ExpectClean();
 }
 
-// Pitches below the row's bytes (outside the host contract): nothing past
-// rows x pitch of a plane is read or written.
-TEST(TileGrid, ShortPitchesStayInsideThePlanes) {
-    for (int transition : {kMoveRect1, kMoveRect2}) {
-        Fixture fx(40, 20, 0);
-        for (TransFrame *f : {fx.out.Frame(), fx.from.Frame(), fx.to.Frame()}) {
-            f->yPitch = 30;
-            f->uPitch = 12;
+double Outward(double sign, double spread, double f) { return sign * spread * (1 - f) * 0.25; }
+double Swing(double y, double x, double spread, double sign2, double, double) { return (y / x) * spread * sign2 * 0.1; }
+
+// The shared procedure with other divisors and motions than the two
+// transitions' (tiles resting on their cells reach the chroma guard) agrees
+// byte for byte with its literal form.
+TEST(TileGrid, OtherMotionsMatchLiteralForm) {
+    struct Motion {
+        TileMotion shipped;
+        ref::GridTerms literal;
+    } motions[] = {
+        {{9, 7, &NoMove, &NoSwing}, {9, 7, &NoMove, &NoSwing}},
+        {{9, 7, &Outward, &Swing}, {9, 7, &Outward, &Swing}},
+        {{3, 2, &NoMove, &NoSwing}, {3, 2, &NoMove, &NoSwing}},
+        {{10, 10, &Outward, &NoSwing}, {10, 10, &Outward, &NoSwing}},
+    };
+    SplitMix rng(0x7115);
+    for (const Motion &m : motions)
+        for (int n = 0; n < 60; ++n) {
+            const int32_t w = n < 4 ? 725 : int32_t(rng.Below(140)), h = n < 4 ? 576 : int32_t(rng.Below(140));
+            const int32_t extra = int32_t(rng.Below(9));
+            const double f = n % 4 == 0 ? 0.7 : rng.Below(1001) / 1000.0;
+            Fixture shipped(w, h, extra), literal(w, h, extra);
+            shipped.RunGrid(m.shipped, 10, f * 10);
+            const TransProgress p = MakeProgress(10, f * 10);
+            ref::TileGrid(literal.out.Frame(), literal.from.Frame(), literal.to.Frame(), p, m.literal);
+            ASSERT_TRUE(shipped.out.SameBytes(literal.out))
+                << m.shipped.columnDivisor << "/" << m.shipped.rowDivisor << " " << w << "x" << h << "+" << extra
+                << " f " << f;
+            shipped.ExpectClean();
         }
-        fx.Run(transition, 10, 3);
-        const uint8_t *y = fx.out.Y().Data(), *yc = fx.outCopy.Y().Data();
-        for (int32_t i = 20 * 30; i < 20 * 40; ++i) ASSERT_EQ(y[i], yc[i]) << i;
-        for (int k = 1; k < 3; ++k) {
-            const uint8_t *c = fx.out.Plane(k).Data(), *cc = fx.outCopy.Plane(k).Data();
-            for (int32_t i = 10 * 12; i < 10 * 20; ++i) ASSERT_EQ(c[i], cc[i]) << k << " " << i;
+}
+
+// Pitches below the row's bytes (outside the host contract), zero and
+// negative ones included: nothing is drawn, as for an empty frame.
+TEST(TileGrid, ShortPitchesDrawNothing) {
+    for (int transition : {kMoveRect1, kMoveRect2})
+        for (auto [yPitch, uPitch] : {std::pair{39, 20}, std::pair{40, 19}, std::pair{0, 20}, std::pair{-40, -20}}) {
+            Fixture fx(40, 20, 0);
+            for (TransFrame *f : {fx.out.Frame(), fx.from.Frame(), fx.to.Frame()}) {
+                f->yPitch = yPitch;
+                f->uPitch = uPitch;
+            }
+            fx.Run(transition, 10, 3);
+            EXPECT_TRUE(fx.out.SameBytes(fx.outCopy)) << transition << " pitches " << yPitch << ", " << uPitch;
+            fx.ExpectClean();
         }
-        EXPECT_TRUE(fx.out.GuardsIntact());
-    }
 }
 
 }  // namespace

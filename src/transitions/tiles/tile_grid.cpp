@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 
@@ -15,27 +16,6 @@ constexpr int kGridCells = 100;
 
 // floor(a / b) for b > 0.
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// The background: every visible luma sample, and every chroma sample that
-// covers one, copied from `to` at the same byte; padding untouched. Bytes past
-// the end of a plane (only for a pitch below the width) are left out.
-void Background(const Planes &src, const Planes &dst, const Geometry &g, int64_t lumaEnd, int64_t chromaEnd) {
-    // A pitch of 0 or less leaves no plane bytes at all (and a negative one
-    // would put rows before the plane).
-    for (int32_t i = 0; i < g.height && lumaEnd > 0; ++i) {
-        const int64_t row = int64_t(i) * g.yPitch;
-        const int64_t len = std::min<int64_t>(g.width, lumaEnd - row);
-        if (len > 0) std::memcpy(dst.y + row, src.y + row, size_t(len));
-    }
-    const int32_t cw = ChromaCols(g.width);
-    for (int32_t r = 0, rows = ChromaRows(g.height); r < rows && chromaEnd > 0; ++r) {
-        const int64_t row = int64_t(r) * g.uPitch;
-        const int64_t len = std::min<int64_t>(cw, chromaEnd - row);
-        if (len <= 0) continue;
-        std::memcpy(dst.u + row, src.u + row, size_t(len));
-        std::memcpy(dst.v + row, src.v + row, size_t(len));
-    }
-}
 
 template <int kStep>
 inline void GatherFixed(const uint8_t *src, uint8_t *dst, int64_t n) {
@@ -59,13 +39,16 @@ inline void Gather(const uint8_t *src, int64_t step, uint8_t *dst, int64_t n) {
 void DrawTileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to, const TransProgress &progress,
                   const TileMotion &motion) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for their rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
-    // Every byte read or written lies below these ends of the planes.
-    const int64_t lumaEnd = g.yPitch > 0 ? int64_t(g.height) * g.yPitch : 0;
-    const int64_t chromaEnd = g.uPitch > 0 ? int64_t(ChromaRows(g.height)) * g.uPitch : 0;
+    const int32_t chromaRows = ChromaRows(g.height);
 
-    Background(a, o, g, lumaEnd, chromaEnd);
+    // The background: every visible luma sample and every chroma sample that
+    // covers one, from `to`; padding untouched.
+    CopyRows(a.y, g.yPitch, o.y, g.yPitch, g.width, g.height);
+    CopyRows(a.u, g.uPitch, o.u, g.uPitch, ChromaCols(g.width), chromaRows);
+    CopyRows(a.v, g.uPitch, o.v, g.uPitch, ChromaCols(g.width), chromaRows);
 
     const Progress pr = EffectiveProgress(progress);
     const double f = pr.position / pr.duration;
@@ -108,12 +91,11 @@ void DrawTileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to,
     // A tile is ceil(tileW) x ceil(tileH) pixels: tx < tileW for whole tx.
     const int64_t tilesW = std::min<int64_t>(TruncInt64(std::ceil(tileW)), int64_t(cellW));
     const int64_t tilesH = std::min<int64_t>(TruncInt64(std::ceil(tileH)), int64_t(cellH));
-    // The linear limit of a luma index is width x height - 1, held inside the
-    // plane as well.
-    const int64_t lumaLast = std::min<int64_t>(int64_t(g.width) * g.height, lumaEnd) - 1;
-    const int64_t chromaLast = chromaEnd - 1;
-    if (lumaLast < 0) return;
+    // The linear limit of a luma index, width x height - 1: inside the plane
+    // since yPitch >= width, and with yPitch > width it skips the bottom rows.
     const int64_t W = g.width, H = g.height, yPitch = g.yPitch, uPitch = g.uPitch;
+    const int64_t lumaLast = W * H - 1;
+    const int64_t chromaLast = int64_t(chromaRows) * uPitch - 1;
 
     for (int n = 0; n < kGridCells; ++n) {
         const TileCell &c = cells[n];
@@ -128,27 +110,26 @@ void DrawTileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to,
         for (int64_t ty = ty0; ty <= ty1; ++ty) {
             const int64_t py = Y0 + ty, srcRow = SY0 + stepY * ty;
             const int64_t dstRow = py * yPitch, srcRowAt = srcRow * yPitch;
-            // dst = dstRow + X0 + tx and src = srcRowAt + SX0 + stepX * tx both
-            // rise with tx; keep 0 <= dst, src <= lumaLast.
-            int64_t lo = std::max<int64_t>(txLo, -(dstRow + X0));
-            int64_t hi = std::min<int64_t>(txHi, lumaLast - dstRow - X0);
+            // dst = dstRow + X0 + tx and src = srcRowAt + SX0 + stepX tx rise
+            // with tx from 0 or more: keep both at or below lumaLast.
             const int64_t srcRoom = lumaLast - srcRowAt - SX0;
             if (srcRoom < 0) continue;
-            hi = std::min<int64_t>(hi, srcRoom / stepX);
+            const int64_t lo = txLo;
+            const int64_t hi = std::min({txHi, lumaLast - dstRow - X0, srcRoom / stepX});
             if (lo > hi) continue;
             Gather(b.y + srcRowAt + SX0 + stepX * lo, stepX, o.y + dstRow + X0 + lo, hi - lo + 1);
 
-            if (ty % 2 != 0 || chromaEnd <= 0) continue;
+            if (ty % 2 != 0) continue;
             // Chroma at the even sites of the tile (tx and ty even):
             // dstC = (py/2) uPitch + (X0 + tx)/2, srcC = (srcRow/2) uPitch +
             // (SX0 + stepX tx)/2. A source column at or beyond the width reads
             // on into the next chroma row, and in the bottom rows srcC can
             // pass the end of the chroma plane: such a chroma write is skipped
-            // and the site keeps the background.
+            // and the site keeps the background. dstC stays inside: py <= H - 2
+            // and px <= W - 2.
             const int64_t dstCRow = (py / 2) * uPitch, srcCRow = (srcRow / 2) * uPitch;
-            const int64_t cLo = lo + ((lo & 1) != 0);
-            int64_t cHi = std::min<int64_t>(hi, 2 * (chromaLast - dstCRow) + 1 - X0);
-            cHi = std::min<int64_t>(cHi, FloorDiv(2 * (chromaLast - srcCRow) + 1 - SX0, stepX));
+            const int64_t cLo = lo + (lo & 1);
+            const int64_t cHi = std::min(hi, FloorDiv(2 * (chromaLast - srcCRow) + 1 - SX0, stepX));
             if (cLo > cHi) continue;
             const int64_t count = (cHi - cLo) / 2 + 1;
             const int64_t dC = dstCRow + (X0 + cLo) / 2, sC = srcCRow + (SX0 + stepX * cLo) / 2;

@@ -1,5 +1,6 @@
 #include "reference/tiles/tile_grid.h"
 
+#include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 
@@ -14,26 +15,16 @@ struct Cell {
 void TileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to, const TransProgress &progress,
               const GridTerms &terms) {
     const Geometry g = GeometryOf(*out);
-    if (g.width <= 0 || g.height <= 0) return;
+    // Nothing to draw, or planes too narrow for their rows: nothing is drawn.
+    if (!PitchesHoldRows420(g)) return;
     const int32_t W = g.width, H = g.height;
     const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
-    // Ends of the planes: no byte at or past them is read or written.
-    const int64_t lumaEnd = g.yPitch > 0 ? int64_t(H) * g.yPitch : 0;
-    const int64_t chromaEnd = g.uPitch > 0 ? int64_t(ChromaRows(H)) * g.uPitch : 0;
+    // End of the chroma planes: no chroma sample at or past it is read.
+    const int64_t chromaEnd = int64_t(ChromaRows(H)) * g.uPitch;
 
     // 1. Background, site by site.
     for (int32_t i = 0; i < H; ++i)
-        for (int32_t j = 0; j < W; ++j) {
-            const int64_t at = int64_t(i) * g.yPitch + j;
-            if (at >= 0 && at < lumaEnd) o.y[at] = a.y[at];
-            if (i % 2 == 0 && j % 2 == 0) {
-                const int64_t c = int64_t(i / 2) * g.uPitch + j / 2;
-                if (c >= 0 && c < chromaEnd) {
-                    o.u[c] = a.u[c];
-                    o.v[c] = a.v[c];
-                }
-            }
-        }
+        for (int32_t j = 0; j < W; ++j) MaskSite(o, a, g, i, j);
 
     // 2. Per-call values.
     const Progress pr = EffectiveProgress(progress);
@@ -90,13 +81,12 @@ void TileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to, con
                 const int64_t src = srcRow * g.yPitch + srcCol;
                 const int64_t last = int64_t(W) * H - 1;
                 if (!(0 <= dst && dst <= last && 0 <= src && src <= last)) continue;
-                if (!(dst < lumaEnd && src < lumaEnd)) continue;  // inside the plane as well
                 o.y[dst] = b.y[src];
                 if (tx % 2 == 0 && ty % 2 == 0) {
                     const int64_t dstC = (py / 2) * g.uPitch + px / 2;
                     const int64_t srcC = (srcRow / 2) * g.uPitch + srcCol / 2;
                     // srcC may pass the end of the chroma plane: the write is skipped.
-                    if (!(0 <= dstC && dstC < chromaEnd && 0 <= srcC && srcC < chromaEnd)) continue;
+                    if (!(0 <= srcC && srcC < chromaEnd)) continue;
                     o.u[dstC] = b.u[srcC];
                     o.v[dstC] = b.v[srcC];
                 }
