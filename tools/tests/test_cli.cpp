@@ -201,7 +201,9 @@ std::map<std::string, std::string> Probe(const std::string &file, bool countFram
     args.insert(args.end(), {"-show_entries",
                              "stream=codec_name,width,height,pix_fmt,color_space,color_range,nb_read_frames",
                              "-of", "default=noprint_wrappers=1", file});
-    const Result r = Spawn(".", "ffprobe", args);
+    // Spawned in the file's own folder, so that its captured output cannot
+    // mix with that of another test running at the same time.
+    const Result r = Spawn(file.substr(0, file.rfind('/')), "ffprobe", args);
     std::map<std::string, std::string> kv;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);) {
