@@ -9,6 +9,7 @@
 #include "frame/numeric.h"
 #include "frame/shaping.h"
 #include "support/frames.h"
+#include "erasefx/erasefx.h"
 
 namespace efx::test {
 namespace {
@@ -27,7 +28,9 @@ TEST(ProgressPolicy, EffectiveProgressTable) {
         {10, kNaN, 10, 0},        {kDenorm, kDenorm, kDenorm, kDenorm},             // NaN: the start
         {0, 5, 1, 1},             {-0.0, 0, 1, 1},         {-2, -1, 1, 1},          // no length: the end
         {kNaN, 0.5, 1, 1},        {kInf, 3, 1, 1},         {-kInf, kNaN, 1, 1},
-        {1e300, 2e300, 1e300, 1e300},
+        // Beyond 2^512 both are scaled by 2^-256, exactly.
+        {1e300, 2e300, 1e300 * 0x1p-256, 1e300 * 0x1p-256}, {0x1p600, 0x1p599, 0x1p344, 0x1p343},
+        {0x1p512, 0x1p511, 0x1p512, 0x1p511},
     };
     for (const Row &r : rows) {
         const Progress pr = EffectiveProgress(MakeProgress(r.duration, r.position));
@@ -46,13 +49,31 @@ TEST(ProgressPolicy, ShapingAtExtremeDurations) {
             ShapeProgress(&end, s);
             ShapeProgress(&mid, s);
             EXPECT_EQ(start.position, 0.0) << d;
-            EXPECT_EQ(end.position, d) << d;
+            EXPECT_NEAR(end.position, d, d * 1e-15) << d;
             EXPECT_TRUE(std::isfinite(mid.position) && mid.position >= 0 && mid.position <= d) << d << " " << mid.position;
         }
     // A normal duration still takes the literal curve, bit for bit.
     TransProgress rec = MakeProgress(10, 2.5);
     ShapeProgress(&rec, Shaping::SineThenSmooth);
     EXPECT_EQ(rec.position, Smoothstep(SineEase(2.5, 10), 10));
+}
+
+// A huge duration with the position half-way: width x position would overflow
+// to infinity unscaled and draw the end; scaled, the wipe edge is mid-frame.
+TEST(ProgressPolicy, HugeDurationsKeepTheirFractions) {
+    TestFrame from(1000, 2, 0), to(1000, 2, 0), out(1000, 2, 0);
+    from.FillConstant(10, 20, 30);
+    to.FillConstant(200, 210, 220);
+    for (double d : {1e306, 0x1p1000, std::numeric_limits<double>::max()}) {
+        TransProgress p = MakeProgress(d, d * 0.5);
+        GetTransInfo(0)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        EXPECT_EQ(out.Y().At(0, 499), 200) << d;
+        EXPECT_EQ(out.Y().At(0, 500), 10) << d;
+    }
+    // The shaping rows write back in the record's own unit.
+    TransProgress rec = MakeProgress(1e306, 0.25e306);
+    ShapeProgress(&rec, Shaping::Smooth);
+    EXPECT_NEAR(rec.position / 1e306, 0.15625, 1e-15);
 }
 
 }  // namespace

@@ -37,19 +37,31 @@ struct Progress {
     double position;
 };
 
+// Durations above kHugeDuration are drawn with duration and position both
+// multiplied by kHugeScale: a power of two, so both stay exact and every
+// ratio and quotient is unchanged, while products such as width x position
+// (up to 2^31 x 2^768) stay finite instead of overflowing to infinity.
+inline constexpr double kHugeDuration = 0x1p512;
+inline constexpr double kHugeScale = 0x1p-256;
+
 // The duration and position a procedure draws with. Inside the host contract
 // (duration > 0 and finite, 0 <= position <= duration) they are the record's
-// own values, bit for bit. Outside it:
+// own values, bit for bit (scaled as above for durations beyond 2^512).
+// Outside it:
 //   - a duration that is NaN, infinite, 0 or negative: the transition has no
 //     length and shows its end state, as (duration 1, position 1);
 //   - a NaN position is the start (0);
 //   - a position below 0 or above duration is clamped to the nearer end.
 inline Progress EffectiveProgress(const TransProgress &rec) {
-    const double d = rec.duration;
+    double d = rec.duration;
     if (!(d > 0.0) || !std::isfinite(d)) return {1.0, 1.0};
     double p = rec.position;
     if (!(p == p) || p < 0.0) p = 0.0;
     if (p > d) p = d;
+    if (d > kHugeDuration) {
+        d *= kHugeScale;
+        p *= kHugeScale;
+    }
     return {d, p};
 }
 

@@ -56,7 +56,13 @@ Progress ShapeProgress(TransProgress *rec, Shaping curve) {
     double shaped = literal ? Apply(curve, in.position, in.duration) : NAN;
     if (!std::isfinite(shaped)) shaped = Apply(curve, in.position / in.duration, 1.0) * in.duration;
     if (!std::isfinite(shaped)) shaped = in.position;
-    rec->position = shaped;
+    // Back in the record's own unit for a scaled huge duration.
+    double stored = shaped;
+    if (rec->duration > kHugeDuration && std::isfinite(rec->duration)) {
+        stored = shaped / kHugeScale;
+        if (!std::isfinite(stored)) stored = rec->duration;
+    }
+    rec->position = stored;
     return {in.duration, shaped};
 }
 
