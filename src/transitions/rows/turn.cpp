@@ -67,76 +67,160 @@ struct ColumnStepper {
 // Numerators below this take the multiply-and-shift division.
 constexpr int64_t kFastNumerators = int64_t(1) << 30;
 
-// Chroma running mean of one row over the pixels x0 ... x0 + count - 1, in
-// order, for both chroma planes. Even row: an even pixel sets s, an odd one
-// averages with the value there ((s + c) >> 1). Odd row: (s + 2c)/3 on even
-// pixels, (s + 3c) >> 2 on odd ones. A pixel whose neighbour was not drawn
-// mixes with what `out` already holds (the background, or the even row's value).
-template <bool kOddRow>
-inline int32_t MeanEven(int32_t s, int32_t c) {
-    return kOddRow ? (s + 2 * c) / 3 : s;
-}
-template <bool kOddRow>
-inline int32_t MeanOdd(int32_t s, int32_t c) {
-    return kOddRow ? (s + 3 * c) >> 2 : (s + c) >> 1;
-}
+// One luma row of the card: drawn columns [xs, xe) (empty when not drawn),
+// left edge xl, source row sr, and its column stepping.
+struct CardRow {
+    int32_t xs = 0, xe = 0;
+    int64_t xl = 0, sr = 0;
+    const uint8_t *srcY = nullptr, *srcU = nullptr, *srcV = nullptr;
+    bool fast = true;
+    int64_t acc0 = 0;
+    FixedDivisor byLen{1, 30};
+    ColumnStepper step{0, 1, 1};
 
-template <bool kOddRow>
-inline void ChromaMean(const uint8_t *su, const uint8_t *sv, uint8_t *du, uint8_t *dv, const int32_t *sx, int32_t x0,
-                       int32_t count) {
-    int32_t i = 0;
-    if (x0 & 1) {
-        const int32_t c = x0 >> 1, j = sx[0] >> 1;
-        du[c] = uint8_t(MeanOdd<kOddRow>(su[j], du[c]));
-        dv[c] = uint8_t(MeanOdd<kOddRow>(sv[j], dv[c]));
-        i = 1;
-    }
-    for (; i + 1 < count; i += 2) {
-        const int32_t c = (x0 + i) >> 1, j0 = sx[i] >> 1, j1 = sx[i + 1] >> 1;
-        du[c] = uint8_t(MeanOdd<kOddRow>(su[j1], MeanEven<kOddRow>(su[j0], du[c])));
-        dv[c] = uint8_t(MeanOdd<kOddRow>(sv[j1], MeanEven<kOddRow>(sv[j0], dv[c])));
-    }
-    if (i < count) {
-        const int32_t c = (x0 + i) >> 1, j = sx[i] >> 1;
-        du[c] = uint8_t(MeanEven<kOddRow>(su[j], du[c]));
-        dv[c] = uint8_t(MeanEven<kOddRow>(sv[j], dv[c]));
-    }
-}
+    bool Has(int32_t x) const { return x >= xs && x < xe; }
 
-// One drawn row: luma columns [xs, xe) resampled from source row `sr`, black
-// around them over the whole pitch, chroma means into chroma row y/2.
-void DrawRow(const Planes &src, const Planes &o, const Geometry &g, int32_t y, int64_t sr, int32_t xs, int32_t xe,
-             int64_t xl) {
-    const int64_t W = g.width, len = W - 2 * xl;
-    uint8_t *oy = o.y + At(y, g.yPitch, 0);
-    const uint8_t *sy = src.y + At(int32_t(sr), g.yPitch, 0);
-    const ptrdiff_t cOut = At(y / 2, g.uPitch, 0), cSrc = At(int32_t(sr / 2), g.uPitch, 0);
-    std::memset(oy, kBlackY, size_t(xs));
-    std::memset(oy + xe, kBlackY, size_t(g.yPitch - xe));
-    const int64_t acc0 = (xs - xl) * W;
+    // Source columns of [x0, x1) (inside the span) into sx[0 ...], in order.
+    void Columns(int32_t x0, int32_t x1, int64_t W, int32_t *sx) {
+        if (fast) {
+            const uint32_t n0 = uint32_t(acc0 + (x0 - xs) * W), w = uint32_t(W);
+            for (int32_t i = 0; i < x1 - x0; ++i) sx[i] = int32_t(byLen.Floor(n0 + uint32_t(i) * w));
+        } else {
+            step.Fill(sx, x1 - x0);
+        }
+    }
+};
+
+// Row y of the card, with the per-row doubles evaluated as the reference does.
+CardRow PlanRow(const Card &card, const Planes &src, const Geometry &g, int32_t y) {
+    CardRow r;
+    if (y < card.y0 || y >= card.y1 || y >= g.height) return r;
+    const int64_t W = g.width;
+    const int64_t m = y - card.y0;
+    const int64_t t = card.firstHalf ? card.n - m : m;
+    r.xl = TruncInt64(0.5 * (double(W) - (double(t) * double(card.dd) / double(card.n) + double(card.s))));
+    r.sr = TruncInt64(double(m) / card.k + 0.5);
+    r.xs = int32_t(r.xl > 0 ? (r.xl < W ? r.xl : W) : 0);
+    r.xe = int32_t(W - r.xl < W ? (W - r.xl > 0 ? W - r.xl : 0) : W);
+    if (r.xs >= r.xe) {
+        r.xs = r.xe = 0;
+        return r;
+    }
+    const int64_t len = W - 2 * r.xl;
+    r.srcY = src.y + At(int32_t(r.sr), g.yPitch, 0);
+    r.srcU = src.u + At(int32_t(r.sr / 2), g.uPitch, 0);
+    r.srcV = src.v + At(int32_t(r.sr / 2), g.uPitch, 0);
+    r.acc0 = (r.xs - r.xl) * W;
     // The largest numerator is (xe - 1 - xl) W; the usual frame sizes divide
     // by multiply and shift, each column on its own.
-    const bool fast = (int64_t(xe) - 1 - xl) * W < kFastNumerators;
-    const FixedDivisor byLen(uint32_t(fast ? len : 1), 30);
-    ColumnStepper step(acc0, W, len);
-    int32_t sx[kChunk];
-    for (int32_t x = xs; x < xe; x += kChunk) {
-        const int32_t count = xe - x < kChunk ? xe - x : kChunk;
-        if (fast) {
-            const uint32_t n0 = uint32_t(acc0 + (x - xs) * W), w = uint32_t(W);
-            for (int32_t i = 0; i < count; ++i) {
-                const int32_t c = int32_t(byLen.Floor(n0 + uint32_t(i) * w));
-                sx[i] = c;
-                oy[x + i] = sy[c];
+    r.fast = (int64_t(r.xe) - 1 - r.xl) * W < kFastNumerators;
+    if (r.fast)
+        r.byLen = FixedDivisor(uint32_t(len), 30);
+    else
+        r.step = ColumnStepper(r.acc0, W, len);
+    return r;
+}
+
+// The chroma running mean of one output sample, in visiting order: the even
+// row's even and odd pixel, then the odd row's. Even row: s, then (s + c) >> 1;
+// odd row: (s + 2c)/3, then (s + 3c) >> 2. A pixel not drawn leaves the value
+// as it is (the background 128 to begin with).
+inline int32_t MeanOfFour(bool e0, bool e1, bool o0, bool o1, int32_t se0, int32_t se1, int32_t so0, int32_t so1) {
+    int32_t c = 128;
+    if (e0) c = se0;
+    if (e1) c = (se1 + c) >> 1;
+    if (o0) c = (so0 + 2 * c) / 3;
+    if (o1) c = (so1 + 3 * c) >> 2;
+    return c;
+}
+
+// Luma of one card row over [x0, x1) and its source columns, sx[i] for
+// x0 + i (already there when `known`).
+inline void LumaChunk(CardRow &r, int32_t x0, int32_t x1, int64_t W, uint8_t *oy, int32_t *sx, bool known) {
+    const int32_t a = r.xs > x0 ? r.xs : x0, b = r.xe < x1 ? r.xe : x1;
+    if (a >= b) return;
+    if (!known) r.Columns(a, b, W, sx + (a - x0));
+    for (int32_t x = a; x < b; ++x) oy[x] = r.srcY[sx[x - x0]];
+}
+
+// One chroma row: its even luma row `e` and odd luma row `o` (either may be
+// undrawn) resampled chunk by chunk, then each chroma sample of the chunk
+// computed once. Luma is black outside the drawn spans, over the whole pitch.
+void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
+    const int64_t W = g.width;
+    const int32_t ye = 2 * cr, yo = 2 * cr + 1;
+    uint8_t *oyE = out.y + At(ye, g.yPitch, 0);
+    uint8_t *oyO = yo < g.height ? out.y + At(yo, g.yPitch, 0) : nullptr;
+    uint8_t *ou = out.u + At(cr, g.uPitch, 0), *ov = out.v + At(cr, g.uPitch, 0);
+    std::memset(ou, kBlackC, size_t(g.uPitch));
+    std::memset(ov, kBlackC, size_t(g.uPitch));
+    std::memset(oyE, kBlackY, size_t(e.xs));
+    std::memset(oyE + e.xe, kBlackY, size_t(g.yPitch - e.xe));
+    if (oyO) {
+        std::memset(oyO, kBlackY, size_t(o.xs));
+        std::memset(oyO + o.xe, kBlackY, size_t(g.yPitch - o.xe));
+    }
+    const bool hasE = e.xs < e.xe, hasO = o.xs < o.xe;
+    if (!hasE && !hasO) return;
+    // The spans are centred on the same column, so one holds the other.
+    const int32_t u0 = hasE && (!hasO || e.xs < o.xs) ? e.xs : o.xs;
+    const int32_t u1 = hasE && (!hasO || e.xe > o.xe) ? e.xe : o.xe;
+    // Pairs where all four pixels are drawn (the odd row's pixels count as
+    // drawn for an even-only chroma row through the formula below).
+    int32_t i0 = hasE ? e.xs : 0, i1 = hasE ? e.xe : 0;
+    if (hasO) {
+        i0 = i0 > o.xs ? i0 : o.xs;
+        i1 = i1 < o.xe ? i1 : o.xe;
+    }
+    i0 = (i0 + 1) & ~1;
+    i1 &= ~1;
+
+    int32_t sxE[kChunk], sxOwn[kChunk];
+    // Neighbouring rows often share their left edge, and so their columns.
+    const bool shared = hasE && hasO && e.xl == o.xl;
+    int32_t *sxO = shared ? sxE : sxOwn;
+    for (int32_t x0 = u0 & ~1; x0 < u1; x0 += kChunk) {
+        const int32_t x1 = x0 + kChunk < u1 ? x0 + kChunk : u1;
+        if (hasE) LumaChunk(e, x0, x1, W, oyE, sxE, false);
+        if (hasO) LumaChunk(o, x0, x1, W, oyO, sxO, shared);
+        // Interior pairs of this chunk, then the rest with per-pixel checks.
+        const int32_t a = i0 > x0 ? i0 : x0, b = i1 < x1 ? i1 : x1;
+        for (int32_t x = x0; x < x1; x += 2) {
+            if (x == a && a < b) {
+                if (hasE && hasO) {
+                    for (; x < b; x += 2) {
+                        const int32_t i = x - x0, c = x >> 1;
+                        const int32_t je0 = sxE[i] >> 1, je1 = sxE[i + 1] >> 1, jo0 = sxO[i] >> 1, jo1 = sxO[i + 1] >> 1;
+                        const int32_t mu = (e.srcU[je1] + e.srcU[je0]) >> 1, mv = (e.srcV[je1] + e.srcV[je0]) >> 1;
+                        ou[c] = uint8_t((o.srcU[jo1] + 3 * ((o.srcU[jo0] + 2 * mu) / 3)) >> 2);
+                        ov[c] = uint8_t((o.srcV[jo1] + 3 * ((o.srcV[jo0] + 2 * mv) / 3)) >> 2);
+                    }
+                } else if (hasE) {
+                    for (; x < b; x += 2) {
+                        const int32_t i = x - x0, c = x >> 1, j0 = sxE[i] >> 1, j1 = sxE[i + 1] >> 1;
+                        ou[c] = uint8_t((e.srcU[j1] + e.srcU[j0]) >> 1);
+                        ov[c] = uint8_t((e.srcV[j1] + e.srcV[j0]) >> 1);
+                    }
+                } else {
+                    for (; x < b; x += 2) {
+                        const int32_t i = x - x0, c = x >> 1, j0 = sxO[i] >> 1, j1 = sxO[i + 1] >> 1;
+                        ou[c] = uint8_t((o.srcU[j1] + 3 * ((o.srcU[j0] + 256) / 3)) >> 2);
+                        ov[c] = uint8_t((o.srcV[j1] + 3 * ((o.srcV[j0] + 256) / 3)) >> 2);
+                    }
+                }
+                if (x >= x1) break;
             }
-        } else {
-            step.Fill(sx, count);
-            for (int32_t i = 0; i < count; ++i) oy[x + i] = sy[sx[i]];
+            const int32_t i = x - x0, c = x >> 1;
+            const bool e0 = e.Has(x), e1 = e.Has(x + 1), o0 = o.Has(x), o1 = o.Has(x + 1);
+            if (!(e0 || e1 || o0 || o1)) continue;
+            const auto at = [&](const uint8_t *row, bool has, const int32_t *sx, int32_t k) {
+                return has ? int32_t(row[sx[k] >> 1]) : 0;
+            };
+            ou[c] = uint8_t(MeanOfFour(e0, e1, o0, o1, at(e.srcU, e0, sxE, i), at(e.srcU, e1, sxE, i + 1),
+                                       at(o.srcU, o0, sxO, i), at(o.srcU, o1, sxO, i + 1)));
+            ov[c] = uint8_t(MeanOfFour(e0, e1, o0, o1, at(e.srcV, e0, sxE, i), at(e.srcV, e1, sxE, i + 1),
+                                       at(o.srcV, o0, sxO, i), at(o.srcV, o1, sxO, i + 1)));
         }
-        if (y & 1)
-            ChromaMean<true>(src.u + cSrc, src.v + cSrc, o.u + cOut, o.v + cOut, sx, x, count);
-        else
-            ChromaMean<false>(src.u + cSrc, src.v + cSrc, o.u + cOut, o.v + cOut, sx, x, count);
     }
 }
 
@@ -151,8 +235,7 @@ void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame
     if (!PitchesHoldRows420(g)) return;
     const Planes o = PlanesOf(*out);
     const int32_t cRows = ChromaRows(g.height);
-    const int64_t W = g.width, H = g.height;
-    const Card card = CardOf(pr.position / pr.duration, W, H);
+    const Card card = CardOf(pr.position / pr.duration, g.width, g.height);
 
     // The card edge-on: the frame stays black.
     if (card.y0 >= card.y1) {
@@ -163,27 +246,9 @@ void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame
     }
 
     const Planes src = PlanesOf(card.firstHalf ? *from : *to);
-    // Chroma row by chroma row: black first, then the running means of its
-    // (up to) two luma rows; every luma row is black outside its drawn span.
     for (int32_t cr = 0; cr < cRows; ++cr) {
-        std::memset(o.u + At(cr, g.uPitch, 0), kBlackC, size_t(g.uPitch));
-        std::memset(o.v + At(cr, g.uPitch, 0), kBlackC, size_t(g.uPitch));
-        for (int32_t y = 2 * cr; y <= 2 * cr + 1 && y < g.height; ++y) {
-            int32_t xs = 0, xe = 0;
-            int64_t xl = 0, sr = 0;
-            if (y >= card.y0 && y < card.y1) {
-                const int64_t m = y - card.y0;
-                const int64_t t = card.firstHalf ? card.n - m : m;
-                xl = TruncInt64(0.5 * (double(W) - (double(t) * double(card.dd) / double(card.n) + double(card.s))));
-                sr = TruncInt64(double(m) / card.k + 0.5);
-                xs = int32_t(xl > 0 ? (xl < W ? xl : W) : 0);
-                xe = int32_t(W - xl < W ? (W - xl > 0 ? W - xl : 0) : W);
-            }
-            if (xs < xe)
-                DrawRow(src, o, g, y, sr, xs, xe, xl);
-            else
-                std::memset(o.y + At(y, g.yPitch, 0), kBlackY, size_t(g.yPitch));
-        }
+        CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
+        DrawRowPair(e, od, o, g, cr);
     }
 }
 
