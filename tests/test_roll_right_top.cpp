@@ -9,6 +9,7 @@
 
 #include "frame/divide.h"
 #include "frame/transpose.h"
+#include "reference/reference.h"
 #include "support/frames.h"
 
 namespace efx::test {
@@ -173,6 +174,28 @@ TEST(RollRightTop, SmallFramesStayInside) {
                 f.Run(100, p);
                 ASSERT_TRUE(f.out.PaddingIntact()) << w << "x" << h << " at " << p;
             }
+}
+
+TEST(RollRightTop, SweepsLongerThanTheInt32Square) {
+    // 3 x 50000: Dg is about 35357, so 2 c^2 passes 2^31 from about 80 % on.
+    // The end still shows `to` throughout, and every step matches the reference.
+    const ref::Entry *entry = ref::Find("roll_right_top");
+    ASSERT_NE(entry, nullptr);
+    for (double p : {80.0, 90.0, 100.0}) {
+        SCOPED_TRACE(p);
+        Fixture f(3, 50000, 1);
+        f.Run(100, p);
+        TransProgress q = MakeProgress(100, p);
+        TestFrame expected(3, 50000, 1, Layout::Yuv444);
+        for (int k = 0; k < 3; ++k)
+            for (int32_t r = 0; r < 50000; ++r)
+                for (int32_t c = 0; c < 4; ++c) expected.Plane(k).At(r, c) = f.outBefore.Plane(k).At(r, c);
+        entry->reference(expected.Frame(), f.from.Frame(), f.to.Frame(), &q, nullptr);
+        EXPECT_TRUE(f.out.SameBytes(expected));
+        if (p == 100.0) {
+            EXPECT_TRUE(AllVisibleEqual(f.out, f.to));
+        }
+    }
 }
 
 TEST(FixedDivisor, MatchesDivision) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "reference/reference.h"
 #include "support/frames.h"
 
 namespace efx::test {
@@ -251,6 +252,27 @@ TEST(Turn, OutOfRangeProgressShowsAnEnd) {
         const TestFrame &src = r.toSide ? f.to : f.from;
         for (int32_t y = 1; y < 29; ++y) ASSERT_TRUE(f.RowCopies(src, y)) << y;
         EXPECT_EQ(f.Span(29), std::make_pair(-1, -1));
+    }
+}
+
+TEST(Turn, VeryWideFramesMatchTheReference) {
+    // Column numerators (x - xl) W beyond 2^30 take the stepped division
+    // instead of multiply and shift; both must give the reference's columns.
+    const ref::Entry *entry = ref::Find("turn");
+    ASSERT_NE(entry, nullptr);
+    for (int32_t w : {32769, 40001}) {
+        for (double p : {3.0, 20.0, 70.0, 97.0}) {
+            SCOPED_TRACE(testing::Message() << w << " wide at " << p);
+            Fixture f(w, 6, 1);
+            TestFrame expected(w, 6, 1);
+            SplitMix a(uint64_t(w) * 7 + 6), b = a;
+            for (int n = 0; n < 2; ++n) Fixture::Fill(expected, b);
+            expected.FillRandom(b);
+            TransProgress q = MakeProgress(100, p);
+            entry->reference(expected.Frame(), f.from.Frame(), f.to.Frame(), &q, nullptr);
+            f.Run(100, p);
+            EXPECT_TRUE(f.out.SameBytes(expected));
+        }
     }
 }
 
