@@ -337,21 +337,37 @@ RoundTrip Measure(const Image &in, const Image &out) {
     return r;
 }
 
+// Smooth ramps: red across, green down, blue against red.
+Image Ramps(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t r = uint8_t(x * 255 / (w - 1));
+            img.Set(x, y, {r, uint8_t(y * 255 / (h - 1)), uint8_t(255 - r), 255});
+        }
+    return img;
+}
+
 // The identity render (position 0 of a row that shows `from` there) is the
 // colour conversion alone: RGBA -> video-range YUV -> RGBA.
-TEST(Frei0rColour, RoundTripOfColourBars) {
+TEST(Frei0rColour, RoundTrip) {
+    struct Picture {
+        const char *name;
+        Image image;
+    } pictures[] = {{"colour bars", ColourBars(1920, 1080)}, {"ramps", Ramps(1920, 1080)}};
     for (int row : {0, 12}) {
         Plugin plugin(PluginPath(row));
         ASSERT_TRUE(plugin.Loaded()) << plugin.Error();
         plugin.init();
-        const Image bars = ColourBars(1920, 1080);
-        const RoundTrip r = Measure(bars, plugin.Mix(bars, Image(1920, 1080, kBlue), 0.0));
-        std::printf("%s (%s): max error R %d G %d B %d, mean R %.3f G %.3f B %.3f\n", GetTransInfo(row)->name,
-                    GetTransInfo(row)->flag ? "4:4:4" : "4:2:0", r.max[0], r.max[1], r.max[2], r.mean[0], r.mean[1],
-                    r.mean[2]);
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_LE(r.max[k], kTolerance) << "channel " << k;
-            EXPECT_LT(r.mean[k], 3.0) << "channel " << k;
+        for (const Picture &pic : pictures) {
+            const RoundTrip r = Measure(pic.image, plugin.Mix(pic.image, Image(1920, 1080, kBlue), 0.0));
+            std::printf("%s (%s), %s: max error R %d G %d B %d, mean R %.3f G %.3f B %.3f\n", GetTransInfo(row)->name,
+                        GetTransInfo(row)->flag ? "4:4:4" : "4:2:0", pic.name, r.max[0], r.max[1], r.max[2],
+                        r.mean[0], r.mean[1], r.mean[2]);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_LE(r.max[k], kTolerance) << pic.name << ", channel " << k;
+                EXPECT_LT(r.mean[k], 3.0) << pic.name << ", channel " << k;
+            }
         }
         plugin.deinit();
     }
