@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -332,61 +333,40 @@ public:
         int rc = avformat_alloc_output_context2(&oc_, nullptr, muxer, file_.TempPath().c_str());
         if (rc < 0 || !oc_) return Fail(error, "this build cannot write ." + ext + " files");
 
-        const bool hd = spec.hd;
-        const bool odd = (spec.width | spec.height) & 1;
-        const AVCodec *codec = nullptr;
-        AVPixelFormat format = AV_PIX_FMT_YUV420P;
+        // Candidates in order of preference; hardware encoders that are
+        // listed but cannot open here are passed over.
+        std::vector<const AVCodec *> candidates;
+        auto add = [&](const AVCodec *c) {
+            if (c && std::find(candidates.begin(), candidates.end(), c) == candidates.end()) candidates.push_back(c);
+        };
+        auto addAll = [&](AVCodecID id) {
+            void *it = nullptr;
+            while (const AVCodec *c = av_codec_iterate(&it))
+                if (c->id == id && av_codec_is_encoder(c)) add(c);
+        };
         if (ext == "gif") {
-            codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
-            format = AV_PIX_FMT_RGB8;
+            addAll(AV_CODEC_ID_GIF);
         } else if (ext == "webm") {
-            for (const char *name : {"libvpx-vp9", "libvpx", "libaom-av1"})
-                if (!codec) codec = avcodec_find_encoder_by_name(name);
+            add(avcodec_find_encoder_by_name("libvpx-vp9"));
+            add(avcodec_find_encoder_by_name("libvpx"));
+            addAll(AV_CODEC_ID_VP9);
+            addAll(AV_CODEC_ID_VP8);
+            addAll(AV_CODEC_ID_AV1);
         } else {
-            codec = avcodec_find_encoder_by_name("libx264");
-            if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
-            if (!codec) codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+            add(avcodec_find_encoder_by_name("libx264"));
+            add(avcodec_find_encoder(AV_CODEC_ID_H264));
+            addAll(AV_CODEC_ID_H264);
+            add(avcodec_find_encoder(AV_CODEC_ID_MPEG4));
         }
-        if (!codec) return Fail(error, "this build has no encoder for ." + ext + " files");
-        // 4:2:0 needs even sizes in most encoders; an odd size keeps full
-        // chroma where the encoder offers it.
-        if (format == AV_PIX_FMT_YUV420P && odd && Supports(codec, AV_PIX_FMT_YUV444P)) format = AV_PIX_FMT_YUV444P;
-        if (!Supports(codec, format)) format = codec->pix_fmts[0];
-
-        enc_ = avcodec_alloc_context3(codec);
-        enc_->width = spec.width;
-        enc_->height = spec.height;
-        enc_->pix_fmt = format;
-        enc_->time_base = AVRational{spec.fpsDen, spec.fpsNum};
-        enc_->framerate = AVRational{spec.fpsNum, spec.fpsDen};
-        enc_->sample_aspect_ratio = AVRational{1, 1};
-        enc_->thread_count = 0;
-        if (ext != "gif") {
-            TagColour(enc_, hd);
-            enc_->gop_size = 50;
-        }
-        if (oc_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        AVDictionary *opts = nullptr;
-        const std::string codecName = codec->name;
-        if (codecName == "libx264") {
-            av_dict_set(&opts, "crf", "18", 0);
-            av_dict_set(&opts, "preset", "medium", 0);
-        } else if (codecName == "libvpx-vp9" || codecName == "libvpx") {
-            av_dict_set(&opts, "crf", "24", 0);
-            av_dict_set(&opts, "b", "0", 0);
-            av_dict_set(&opts, "deadline", "good", 0);
-            av_dict_set(&opts, "cpu-used", "4", 0);
-            av_dict_set(&opts, "row-mt", "1", 0);
-        } else if (codecName == "libaom-av1") {
-            av_dict_set(&opts, "crf", "28", 0);
-            av_dict_set(&opts, "cpu-used", "6", 0);
-        } else if (ext != "gif") {
-            enc_->flags |= AV_CODEC_FLAG_QSCALE;
-            enc_->global_quality = FF_QP2LAMBDA * 3;
-        }
-        rc = avcodec_open2(enc_, codec, &opts);
-        av_dict_free(&opts);
-        if (rc < 0) return Fail(error, "cannot open the " + codecName + " encoder (" + AvError(rc) + ")");
+        if (candidates.empty()) return Fail(error, "this build has no encoder for ." + ext + " files");
+        std::string why;
+        const AVCodec *codec = nullptr;
+        for (const AVCodec *c : candidates)
+            if (OpenEncoder(c, ext, why)) {
+                codec = c;
+                break;
+            }
+        if (!codec) return Fail(error, why);
         AVStream *st = avformat_new_stream(oc_, nullptr);
         avcodec_parameters_from_context(st->codecpar, enc_);
         st->time_base = enc_->time_base;
@@ -396,7 +376,55 @@ public:
         rc = avformat_write_header(oc_, nullptr);
         if (rc < 0) return Fail(error, "cannot write the header (" + AvError(rc) + ")");
         packet_ = av_packet_alloc();
-        return converter_.Init(spec.width, spec.height, format, error);
+        return converter_.Init(spec.width, spec.height, enc_->pix_fmt, error);
+    }
+
+    // Sets up and opens `codec` for the clip; on failure frees it and says why.
+    bool OpenEncoder(const AVCodec *codec, const std::string &ext, std::string &why) {
+        const bool odd = (spec_.width | spec_.height) & 1;
+        AVPixelFormat format = ext == "gif" ? AV_PIX_FMT_RGB8 : AV_PIX_FMT_YUV420P;
+        // 4:2:0 needs even sizes in most encoders; an odd size keeps full
+        // chroma where the encoder offers it.
+        if (format == AV_PIX_FMT_YUV420P && odd && Supports(codec, AV_PIX_FMT_YUV444P)) format = AV_PIX_FMT_YUV444P;
+        if (!Supports(codec, format)) format = codec->pix_fmts[0];
+        avcodec_free_context(&enc_);
+        enc_ = avcodec_alloc_context3(codec);
+        enc_->width = spec_.width;
+        enc_->height = spec_.height;
+        enc_->pix_fmt = format;
+        enc_->time_base = AVRational{spec_.fpsDen, spec_.fpsNum};
+        enc_->framerate = AVRational{spec_.fpsNum, spec_.fpsDen};
+        enc_->sample_aspect_ratio = AVRational{1, 1};
+        enc_->thread_count = 0;
+        if (ext != "gif") {
+            TagColour(enc_, spec_.hd);
+            enc_->gop_size = 50;
+        }
+        if (oc_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary *opts = nullptr;
+        const std::string name = codec->name;
+        if (name == "libx264") {
+            av_dict_set(&opts, "crf", "18", 0);
+            av_dict_set(&opts, "preset", "medium", 0);
+        } else if (name == "libvpx-vp9" || name == "libvpx") {
+            av_dict_set(&opts, "crf", "24", 0);
+            av_dict_set(&opts, "b", "0", 0);
+            av_dict_set(&opts, "deadline", "good", 0);
+            av_dict_set(&opts, "cpu-used", "4", 0);
+            av_dict_set(&opts, "row-mt", "1", 0);
+        } else if (name == "libaom-av1") {
+            av_dict_set(&opts, "crf", "28", 0);
+            av_dict_set(&opts, "cpu-used", "6", 0);
+        } else if (ext != "gif") {
+            enc_->flags |= AV_CODEC_FLAG_QSCALE;
+            enc_->global_quality = FF_QP2LAMBDA * 3;
+        }
+        const int rc = avcodec_open2(enc_, codec, &opts);
+        av_dict_free(&opts);
+        if (rc >= 0) return true;
+        why = "cannot open the " + name + " encoder (" + AvError(rc) + ")";
+        avcodec_free_context(&enc_);
+        return false;
     }
 
     bool Write(const Picture &pic, std::string &error) override {
