@@ -30,28 +30,42 @@ inline void ShadingTable(int32_t g, int16_t *h) {
     }
 }
 
+// dst[j] = src[-j] for j in [0, n): eight bytes at a time through a byte
+// swap, the rest one by one.
+inline void ReverseBytes(const uint8_t *src, uint8_t *dst, int32_t n) {
+    int32_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        uint64_t w;
+        std::memcpy(&w, src - j - 7, sizeof w);
+        w = __builtin_bswap64(w);
+        std::memcpy(dst + j, &w, sizeof w);
+    }
+    for (; j < n; ++j) dst[j] = src[-j];
+}
+
 // dst[j] = clamp(src[-j] + h[j], 16, 235) for j in [0, n): the mirrored,
 // shaded luma of the band, src pointing at the boundary column of `from`.
+// The mirror goes through a small buffer so that the shading runs forward.
 inline void ShadedMirror(const uint8_t *src, uint8_t *dst, const int16_t *h, int32_t n) {
+    uint8_t mirrored[kMaxBand];
+    ReverseBytes(src, mirrored, n);
     for (int32_t j = 0; j < n; ++j) {
-        int32_t v = src[-j] + h[j];
+        int32_t v = mirrored[j] + h[j];
         v = v > kLumaCeiling ? kLumaCeiling : v;
         v = v < kLumaFloor ? kLumaFloor : v;
         dst[j] = static_cast<uint8_t>(v);
     }
 }
 
-// dst[at + c] = src[at + col[c - c0]] for c in [c0, c1]: the band's chroma.
-inline void MirrorChroma(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c0, int32_t c1, const int32_t *col) {
-    for (int32_t c = c0; c <= c1; ++c) dst[at + c] = src[at + col[c - c0]];
-}
-
-// The same for the second chroma plane addressed with uPitch, each access held
-// inside the plane's [0, end) of rows x vPitch bytes.
-inline void MirrorChromaWithin(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c0, int32_t c1,
-                               const int32_t *col, int64_t end) {
-    for (int32_t c = c0; c <= c1; ++c) {
-        const int64_t d = at + c, s = at + col[c - c0];
+// The band's chroma on the second plane addressed with uPitch: dst[at + c0 + k]
+// = src[at + s0 - k] for k in [0, n), each access held inside the plane's
+// [0, end) of rows x vPitch bytes.
+inline void MirrorWithin(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c0, int32_t s0, int32_t n,
+                         int64_t end) {
+    if (at + c0 >= 0 && at + c0 + n <= end && at + s0 - n + 1 >= 0 && at + s0 < end)
+        return ReverseBytes(src + at + s0, dst + at + c0, n);
+    for (int32_t k = 0; k < n; ++k) {
+        const int64_t d = at + c0 + k, s = at + s0 - k;
         if (d >= 0 && d < end && s >= 0 && s < end) dst[d] = src[s];
     }
 }
@@ -79,13 +93,12 @@ void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame
 
     int16_t shade[kMaxBand];
     ShadingTable(band, shade);
-    // Band chroma columns c0 ... c1 and the `from` column each one mirrors.
-    // With an even W and e = W - 1 the band's one column would read chroma
+    // Band chroma columns c0 ... c0 + nc - 1 mirror `from` columns s0, s0 - 1,
+    // ... With an even W and e = W - 1 the band's one column would read chroma
     // column W/2, one past the row's last sample: the read is held at the last
     // column (which the right strip has just written from there too).
-    int32_t mirror[kMaxBand / 2 + 1];
-    const int32_t c0 = e / 2, c1 = cut > 0 ? (e + cut - 1) / 2 : c0 - 1;
-    for (int32_t c = c0; c <= c1; ++c) mirror[c - c0] = e - c < cw - 1 ? e - c : cw - 1;
+    const int32_t c0 = e / 2, nc = cut > 0 ? (e + cut - 1) / 2 - c0 + 1 : 0;
+    const int32_t s0 = e - c0 < cw - 1 ? e - c0 : cw - 1;
 
     // The second chroma plane holds rows of vPitch bytes; the left strip and
     // the band address it with uPitch, so with uPitch > vPitch their rows run
@@ -112,8 +125,8 @@ void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame
             // The one copy that addresses the second chroma plane with vPitch.
             std::memcpy(o.v + cv + e / 2, b.v + cv + e / 2, static_cast<size_t>(cw - e / 2));
         }
-        MirrorChroma(b.u, o.u, cu, c0, c1, mirror);
-        MirrorChromaWithin(b.v, o.v, cu, c0, c1, mirror, vEnd);
+        ReverseBytes(b.u + cu + s0, o.u + cu + c0, nc);
+        MirrorWithin(b.v, o.v, cu, c0, s0, nc, vEnd);
     }
 }
 
