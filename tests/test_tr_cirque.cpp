@@ -1,0 +1,185 @@
+// TrCirque: ring numbers, the start and end pictures, the rings at a quarter,
+// the corner that no disc reaches, and the geometry taken from `from`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "frame/numeric.h"
+#include "support/frames.h"
+#include "support/mask_picture.h"
+#include "transitions/mask/tr_cirque.h"
+
+namespace efx::test {
+namespace {
+
+TEST(TrCirque, RingNumbers) {
+    const int64_t boundaries[] = {1, 2, 4, 7, 11, 16, 22, 29, 37, 46, 56, 67, 79};
+    for (int k = 1; k <= 13; ++k) EXPECT_EQ(RingBoundary(k), boundaries[k - 1]) << k;
+    struct Ring {
+        int64_t first, last;
+        int32_t ring;
+    } rings[] = {{0, 1, 0}, {2, 4, 1}, {5, 16, 2}, {17, 49, 3}, {50, 121, 4}, {122, 256, 5}, {257, 484, 6}};
+    for (const Ring &r : rings)
+        for (int64_t d2 = r.first; d2 <= r.last; ++d2) {
+            EXPECT_EQ(RingNumber(d2), r.ring) << d2;
+            EXPECT_EQ(RingOf(d2), r.ring) << d2;
+        }
+}
+
+// The closed form the shipped rows use against the search, on every squared
+// distance of a 1920x1080 frame and next to the bounds of far larger rings.
+TEST(TrCirque, RingWithoutSearchMatchesTheSearch) {
+    for (int64_t d2 = 0; d2 <= 1213200; ++d2) ASSERT_EQ(RingOf(d2), RingNumber(d2)) << d2;
+    for (int64_t k = 1; k <= 70000; k += 1 + k / 50) {
+        const int64_t bound = RingOuterD2(k);
+        for (int64_t d2 : {bound - 1, bound, bound + 1}) ASSERT_EQ(RingOf(d2), RingNumber(d2)) << d2;
+    }
+}
+
+struct Fixture {
+    TestFrame from, to, out;
+    Fixture(int32_t w, int32_t h, int32_t extra) : from(w, h, extra), to(w, h, extra), out(w, h, extra) {
+        SplitMix rng(uint64_t(w) * 31 + uint64_t(h));
+        MakeDistinct(from, to, rng);
+        out.FillRandom(rng);
+    }
+    void Run(double duration, double position) {
+        const std::vector<uint8_t> fy = from.Y().Raw(), fu = from.U().Raw(), tv = to.V().Raw();
+        TransProgress p = MakeProgress(duration, position);
+        const TransProgress before = p;
+        GetTransInfo(8)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << "TrCirque never writes the progress record";
+        EXPECT_TRUE(fy == from.Y().Raw() && fu == from.U().Raw() && tv == to.V().Raw());
+        EXPECT_TRUE(out.GuardsIntact());
+        EXPECT_TRUE(out.PaddingIntact());
+    }
+};
+
+// Position 0: radius 0 and the centre in the even ring 0, so `from`
+// everywhere. The end: `to` everywhere but the centre pixel (cy, cx), with
+// chroma (cy/2, cx/2) when both are even.
+TEST(TrCirque, StartAndEnd) {
+    for (auto [w, h] : {std::pair{20, 12}, std::pair{21, 13}, std::pair{30, 20}, std::pair{1, 1}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const int32_t cx = (w + 1) / 2, cy = (h + 1) / 2;
+        Fixture start(w, h, 5);
+        start.Run(100, 0);
+        EXPECT_TRUE(AllVisibleEqual(start.out, start.from));
+        Fixture end(w, h, 5);
+        end.Run(100, 100);
+        EXPECT_TRUE(PictureIs(end.out, end.from, end.to, [&](int32_t i, int32_t j) { return !(i == cy && j == cx); }));
+    }
+    Fixture f(20, 12, 0);
+    f.Run(100, 100);
+    EXPECT_EQ(f.out.Y().At(6, 10), f.from.Y().At(6, 10));
+    EXPECT_EQ(f.out.U().At(3, 5), f.from.U().At(3, 5));
+    EXPECT_EQ(f.out.V().At(3, 5), f.from.V().At(3, 5));
+}
+
+// 30x20 at a quarter: cx 15, cy 10, reach 18, radius 9; exactly rings 1
+// (d2 2 ... 4) and 3 (d2 17 ... 49) show `to`.
+TEST(TrCirque, OddRingsAtAQuarter) {
+    Fixture f(30, 20, 3);
+    f.Run(100, 25);
+    EXPECT_TRUE(PictureIs(f.out, f.from, f.to, [](int32_t i, int32_t j) {
+        const int32_t d2 = (i - 10) * (i - 10) + (j - 15) * (j - 15);
+        return (d2 >= 2 && d2 <= 4) || (d2 >= 17 && d2 <= 49);
+    }));
+    for (int32_t j = 0; j < 30; ++j) {
+        const bool to = (j >= 8 && j <= 10) || j == 13 || j == 17 || (j >= 20 && j <= 22);
+        EXPECT_EQ(f.out.Y().At(10, j), (to ? f.to : f.from).Y().At(10, j)) << j;
+    }
+}
+
+// reach rounds the corner distance down, so the corner pixel (0, 0) lies
+// outside the disc at every fraction: `from` just before half way, `to` from
+// half way on.
+TEST(TrCirque, CornerOutsideEveryDisc) {
+    for (auto [w, h] : {std::pair{30, 20}, std::pair{1920, 1080}, std::pair{720, 576}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Fixture before(w, h, 1), half(w, h, 1);
+        before.Run(100, 49.9);
+        half.Run(100, 50);
+        EXPECT_EQ(before.out.Y().At(0, 0), before.from.Y().At(0, 0));
+        EXPECT_EQ(before.out.U().At(0, 0), before.from.U().At(0, 0));
+        EXPECT_EQ(half.out.Y().At(0, 0), half.to.Y().At(0, 0));
+        EXPECT_EQ(half.out.V().At(0, 0), half.to.V().At(0, 0));
+    }
+}
+
+// The literal decision for (i, j) with the centre and reach of a w x h
+// `from`, at fraction f.
+bool RingShowsTo(int32_t w, int32_t h, double f, int32_t i, int32_t j) {
+    const int64_t cx = (w + 1) / 2, cy = (h + 1) / 2;
+    const int64_t reach = TruncInt(std::sqrt(double(cx * cx + cy * cy)) + 0.5);
+    const double m = f < 0.5 ? f : 1 - f;
+    const int64_t radius = TruncInt(2 * (m * reach) + 0.5);
+    const int64_t d2 = (i - cy) * (i - cy) + (j - cx) * (j - cx);
+    const bool inside = d2 <= radius * radius, odd = RingNumber(d2) % 2 == 1;
+    return f < 0.5 ? inside && odd : !(inside && !odd);
+}
+
+// Width and height come from `from`, the pitches from `out`. A `from` larger
+// than `out` is drawn only where it lies inside `out` (rings still centred on
+// from's centre); a smaller one leaves the rest of `out` alone. `out` and the
+// pictures share their pitches here, as the pass addresses all three with
+// out's.
+TEST(TrCirque, GeometryFromFromClippedToOut) {
+    struct Row {
+        int32_t fromW, fromH;
+    } rows[] = {{30, 20}, {31, 25}, {10, 6}, {20, 12}, {25, 3}, {4, 19}};
+    for (const Row &r : rows)
+        for (double position : {25.0, 75.0}) {
+            SCOPED_TRACE(testing::Message() << "from " << r.fromW << "x" << r.fromH << " at " << position);
+            // All frames 20x12 over pitches 30 and 20, with room for 20 rows.
+            TestFrame from(20, 20, 10), to(20, 20, 10), out(20, 12, 10);
+            SplitMix rng(uint64_t(r.fromW) * 7 + uint64_t(r.fromH));
+            MakeDistinct(from, to, rng);
+            out.FillRandom(rng);
+            const std::vector<uint8_t> y = out.Y().Raw(), u = out.U().Raw();
+            from.Frame()->width = r.fromW;
+            from.Frame()->height = r.fromH;
+            TransProgress p = MakeProgress(100, position);
+            GetTransInfo(8)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+            EXPECT_TRUE(out.GuardsIntact());
+            EXPECT_TRUE(out.PaddingIntact());
+            const int32_t rows = std::min(r.fromH, 12), cols = std::min(r.fromW, 20);
+            EXPECT_TRUE(PictureIs(out, from, to, rows, cols, [&](int32_t i, int32_t j) {
+                return RingShowsTo(r.fromW, r.fromH, position / 100, i, j);
+            }));
+            // Luma outside the drawn rectangle, and chroma covering none of it, unchanged.
+            for (int32_t i = 0; i < 12; ++i)
+                for (int32_t j = 0; j < 20; ++j)
+                    if (i >= rows || j >= cols) {
+                        ASSERT_EQ(out.Y().At(i, j), y[kGuardBytes + size_t(i) * 30 + size_t(j)]);
+                    }
+            for (int32_t rr = 0; rr < 6; ++rr)
+                for (int32_t c = 0; c < 10; ++c)
+                    if (2 * rr >= rows || 2 * c >= cols) {
+                        ASSERT_EQ(out.U().At(rr, c), u[kGuardBytes + size_t(rr) * 20 + size_t(c)]);
+                    }
+        }
+}
+
+// No rows or columns in `from` or in `out`: nothing is written.
+TEST(TrCirque, EmptyFramesWriteNothing) {
+    for (auto [w, h, onOut] : {std::tuple{0, 10, false}, std::tuple{10, 0, false}, std::tuple{-3, 10, false},
+                               std::tuple{0, 10, true}, std::tuple{10, -1, true}}) {
+        SCOPED_TRACE(testing::Message() << w << "x" << h << (onOut ? " out" : " from"));
+        Fixture f(10, 10, 3);
+        TransFrame *target = onOut ? f.out.Frame() : f.from.Frame();
+        target->width = w;
+        target->height = h;
+        const std::vector<uint8_t> y = f.out.Y().Raw(), u = f.out.U().Raw(), v = f.out.V().Raw();
+        TransProgress p = MakeProgress(100, 30);
+        GetTransInfo(8)->proc(f.out.Frame(), f.from.Frame(), f.to.Frame(), &p);
+        EXPECT_TRUE(y == f.out.Y().Raw() && u == f.out.U().Raw() && v == f.out.V().Raw());
+    }
+}
+
+}  // namespace
+}  // namespace efx::test
