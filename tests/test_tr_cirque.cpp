@@ -40,6 +40,24 @@ TEST(TrCirque, RingWithoutSearchMatchesTheSearch) {
     }
 }
 
+// The integer square root behind the ring bounds: around every square, on
+// both sides of 2^52 where the double root alone stops being enough, and up
+// to the squared distances of the largest frames.
+TEST(TrCirque, FloorSqrtIsExact) {
+    auto check = [](int64_t n) {
+        const int64_t s = FloorSqrt(n);
+        return s >= 0 && s * s <= n && (s + 1) * (s + 1) > n;
+    };
+    for (int64_t n = 0; n <= 100000; ++n) ASSERT_TRUE(check(n)) << n;
+    for (int64_t s = 1; s < (int64_t(1) << 31); s += 1 + s / 997)
+        for (int64_t n : {s * s - 1, s * s, s * s + 1}) ASSERT_TRUE(check(n)) << n;
+    for (int64_t s = (int64_t(1) << 26) - 4; s <= (int64_t(1) << 26) + 4; ++s)
+        for (int64_t n : {s * s - 1, s * s, s * s + 1}) ASSERT_TRUE(check(n)) << n;
+    for (int64_t n = (int64_t(1) << 52) - 3000; n <= (int64_t(1) << 52) + 3000; ++n) ASSERT_TRUE(check(n)) << n;
+    const int64_t top = int64_t(1) << 61;
+    for (int64_t n = top - 3000; n <= top + 3000; ++n) ASSERT_TRUE(check(n)) << n;
+}
+
 struct Fixture {
     TestFrame from, to, out;
     Fixture(int32_t w, int32_t h, int32_t extra) : from(w, h, extra), to(w, h, extra), out(w, h, extra) {

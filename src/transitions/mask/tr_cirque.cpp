@@ -9,51 +9,26 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
-#include "frame/spans.h"
+#include "frame/short_copy.h"
 #include "transitions/transitions.h"
 
 namespace efx {
 namespace {
 
-// One row of the ring pattern, as a function of x = |j - cx| >= 0: the
-// decision depends on d2 = dy2 + x^2 only, which grows with x, and changes
-// only where d2 crosses a ring bound b_(k+1)^2 or radius^2. So the row splits
-// into runs of x whose ends are integer square roots.
-class RingRow {
-public:
-    RingRow(int64_t dy2, int64_t r2, bool firstHalf, const Planes &to, const Planes &from)
-        : dy2_(dy2), r2_(r2), firstHalf_(firstHalf), to_(to), from_(from) {}
-
-    // The picture of x: inside the disc odd rings show `to` and even rings
-    // `from` (both halves agree there); outside it `from` in the first half
-    // and `to` in the second.
-    const Planes &Picture(int64_t x) const {
-        const int64_t d2 = dy2_ + x * x;
-        if (d2 > r2_) return firstHalf_ ? from_ : to_;
-        return RingOf(d2) % 2 == 1 ? to_ : from_;
+// Luma columns [j0, j1] of row i (inclusive) from `src` at the same bytes,
+// with the chroma samples of the even columns on an even row.
+inline void CopyColumns(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int64_t j0, int64_t j1) {
+    if (j1 < j0) return;
+    const ptrdiff_t o = At(i, g.yPitch, int32_t(j0));
+    CopyBytes(src.y + o, dst.y + o, size_t(j1 - j0 + 1));
+    if (i % 2 == 0) {
+        const int32_t c0 = int32_t((j0 + 1) / 2), c1 = int32_t(j1 / 2);
+        if (c1 < c0) return;
+        const ptrdiff_t c = At(i / 2, g.uPitch, c0);
+        CopyBytes(src.u + c, dst.u + c, size_t(c1 - c0 + 1));
+        CopyBytes(src.v + c, dst.v + c, size_t(c1 - c0 + 1));
     }
-    // Largest x' >= x whose d2 lies in the same ring-and-disc class as x.
-    int64_t Upper(int64_t x) const {
-        const int64_t d2 = dy2_ + x * x;
-        if (d2 > r2_) return INT64_MAX;
-        return LargestWithin(std::min(RingOuterD2(RingOf(d2)), r2_));
-    }
-    // Smallest x' <= x (x' >= 0) in the same class as x.
-    int64_t Lower(int64_t x) const {
-        const int64_t d2 = dy2_ + x * x;
-        if (d2 > r2_) return LargestWithin(r2_) + 1;
-        const int32_t k = RingOf(d2);
-        return k == 0 ? 0 : LargestWithin(RingOuterD2(k - 1)) + 1;
-    }
-
-private:
-    // Largest x >= 0 with dy2 + x^2 <= bound, or -1 when there is none.
-    int64_t LargestWithin(int64_t bound) const { return bound < dy2_ ? -1 : FloorSqrt(bound - dy2_); }
-
-    int64_t dy2_, r2_;
-    bool firstHalf_;
-    const Planes &to_, &from_;
-};
+}
 
 }  // namespace
 
@@ -65,6 +40,15 @@ private:
 // `out` would take the pass past out's planes: only the rows and columns
 // inside both frames are drawn, and nothing when out's pitches cannot hold
 // those rows.
+//
+// Outside the disc a row shows `from` in the first half and `to` in the
+// second; inside it odd rings show `to` and even rings `from` in both halves.
+// So each row is first copied whole from the outside picture, then every
+// other ring inside the disc (odd rings in the first half, even rings in the
+// second) is copied over it from the other picture. Along a row the squared
+// distance d2 = dy2 + x^2 (x = |j - cx|) grows with x, so ring k covers the x
+// between two integer square roots, mirrored about the centre column; the
+// integer steps of x meet every ring in turn, so k just counts up.
 void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const int32_t width = from->width, height = from->height;
     const Geometry g{std::min(width, out->width), std::min(height, out->height), out->yPitch, out->uPitch,
@@ -79,24 +63,29 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
     const int64_t radius = TruncInt(2 * (m * reach) + 0.5);
     const int64_t r2 = radius * radius;
     const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const bool firstHalf = f < 0.5;
+    const Planes &base = firstHalf ? b : a, &over = firstHalf ? a : b;
+    const int64_t overParity = firstHalf ? 1 : 0;
+    const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
 
-    const int64_t leftEnd = std::min<int64_t>(cx, g.width);  // columns [0, leftEnd) have x = cx - j >= 1
     for (int32_t i = 0; i < g.height; ++i) {
-        const RingRow ring(int64_t(i - cy) * (i - cy), r2, f < 0.5, a, b);
-        RowSpans row(o, g, i);
-        // Left of the centre column, x falls from cx to cx - leftEnd + 1.
-        for (int64_t j = 0; j < leftEnd;) {
-            const int64_t x = cx - j;
-            const int64_t xLow = std::max(ring.Lower(x), cx - leftEnd + 1);
-            row.Add(ring.Picture(x), int32_t(j), int32_t(cx - xLow + 1));
-            j = cx - xLow + 1;
-        }
-        // From the centre column on, x rises from 0.
-        for (int64_t j = cx; j < g.width;) {
-            const int64_t x = j - cx;
-            const int64_t xHigh = std::min<int64_t>(ring.Upper(x), g.width - 1 - cx);
-            row.Add(ring.Picture(x), int32_t(j), int32_t(cx + xHigh + 1));
-            j = cx + xHigh + 1;
+        CopyColumns(base, o, g, i, 0, g.width - 1);
+        const int64_t dy2 = (i - cy) * (i - cy);
+        if (dy2 > r2) continue;  // the row misses the disc
+        const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
+        int64_t k = RingOf(dy2);
+        for (int64_t x = 0; x <= xDisc;) {
+            // Ring k holds d2 in (b_k^2, b_(k+1)^2]: x up to floor(sqrt(b_(k+1)^2 - dy2)).
+            const int64_t hi = std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc);
+            if (k % 2 == overParity) {
+                // Right of the centre: columns cx + x ... cx + hi; left of it
+                // cx - hi ... cx - max(x, 1); both clipped to the row.
+                CopyColumns(over, o, g, i, cx + x, std::min<int64_t>(cx + hi, g.width - 1));
+                CopyColumns(over, o, g, i, std::max<int64_t>(cx - hi, 0),
+                            std::min<int64_t>(cx - std::max<int64_t>(x, 1), g.width - 1));
+            }
+            x = hi + 1;
+            while (dy2 + x * x > RingOuterD2(k)) ++k;
         }
     }
 }

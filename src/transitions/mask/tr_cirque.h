@@ -27,9 +27,12 @@ inline int32_t RingNumber(int64_t d2) {
     return int32_t(k);
 }
 
-// floor(sqrt(n)) for n >= 0, exact for every int64 below 2^62.
+// floor(sqrt(n)) for n >= 0, exact for every int64 below 2^62. Below 2^52
+// the correctly rounded double root already truncates to it: sqrt(n) stays
+// more than 1/(2(s + 1)) below s + 1, over half an ulp there.
 inline int64_t FloorSqrt(int64_t n) {
     if (n <= 0) return 0;
+    if (n < (int64_t(1) << 52)) return int64_t(std::sqrt(double(n)));
     int64_t s = int64_t(std::sqrt(double(n)));
     while (s > 0 && s * s > n) --s;
     while ((s + 1) * (s + 1) <= n) ++s;
