@@ -165,10 +165,9 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
     // The spans are centred on the same column, so one holds the other.
     const int32_t u0 = hasE && (!hasO || e.xs < o.xs) ? e.xs : o.xs;
     const int32_t u1 = hasE && (!hasO || e.xe > o.xe) ? e.xe : o.xe;
-    // Pairs where all four pixels are drawn (the odd row's pixels count as
-    // drawn for an even-only chroma row through the formula below).
-    int32_t i0 = hasE ? e.xs : 0, i1 = hasE ? e.xe : 0;
-    if (hasO) {
+    // Whole pairs [i0, i1) drawn in every drawn row of the two: the narrower span.
+    int32_t i0 = hasE ? e.xs : o.xs, i1 = hasE ? e.xe : o.xe;
+    if (hasE && hasO) {
         i0 = i0 > o.xs ? i0 : o.xs;
         i1 = i1 < o.xe ? i1 : o.xe;
     }
