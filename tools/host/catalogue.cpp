@@ -124,21 +124,21 @@ bool Catalogue::Load(const std::string &path, std::string &error) {
 const Row *Catalogue::Find(const std::string &key, std::string &error) const {
     for (const Row &r : rows_)
         if (r.name == key) return &r;
+    std::string names;
+    for (const Row &r : rows_) names += (names.empty() ? "" : ", ") + r.name;
     int number = 0;
     if (ParseRowNumber(key, number)) {
         if (number < int(rows_.size())) return &rows_[size_t(number)];
-        error = "no transition row " + key + " (rows 0 to " + std::to_string(rows_.size() - 1) + ")";
+        error = "no transition row " + key + " (rows 0 to " + std::to_string(rows_.size() - 1) + "); valid names: " + names;
         return nullptr;
     }
     for (const Row &r : rows_)
         if (Lower(r.name) == Lower(key)) return &r;
     const Row *nearest = nullptr;
     int best = 1 << 30;
-    std::string names;
     for (const Row &r : rows_) {
         const int d = EditDistance(key, r.name);
         if (d < best) best = d, nearest = &r;
-        names += (names.empty() ? "" : ", ") + r.name;
     }
     error = "unknown transition \"" + key + "\"";
     if (nearest) error += " (did you mean " + nearest->name + "?)";

@@ -72,11 +72,10 @@ bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::st
     const Row &row = *plan.row;
     const Layout layout = LayoutForFlag(row.flag);
     const int jobs = plan.jobs < 1 ? 1 : plan.jobs;
-    // Frames in flight: enough to keep every worker busy while the oldest one
-    // is being written.
-    const int window = jobs * 2;
+    // Frames in flight: one per worker and two more, so the workers stay busy
+    // while the oldest frame is being written.
+    const int window = jobs + 2;
     std::vector<Slot> slots(static_cast<size_t>(window));
-    for (Slot &s : slots) s.out.Allocate(plan.width, plan.height, layout);
 
     std::mutex m;
     std::condition_variable workCv, doneCv;
@@ -95,6 +94,8 @@ bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::st
                 queue.pop_front();
             }
             Slot &s = slots[size_t(k % window)];
+            // Allocated by the first worker to use it, so workers share the set-up.
+            if (s.out.width == 0) s.out.Allocate(plan.width, plan.height, layout);
             RenderOne(row, s.out, *s.from, *s.to, plan.duration, position(k));
             {
                 std::lock_guard<std::mutex> lock(m);
