@@ -449,6 +449,40 @@ TEST_F(Cli, InputsOfDifferentSizesAreScaledToTheOutput) {
     EXPECT_LT(diff / (640.0 * 480.0), 4.0);
 }
 
+// Clips decoded by FFmpeg: frame k of the render takes frame k of each clip
+// and the shorter clip holds its last frame. Lossless clips at the output
+// size, so the frames match direct calls on the same pictures exactly.
+TEST_F(Cli, ClipFramesPairUpAndTheShorterClipHoldsItsLast) {
+    if (!HaveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    const struct {
+        const char *name, *source;
+        int frames;
+    } clips[] = {{"a", "testsrc=size=64x48:rate=25", 4}, {"b", "testsrc2=size=64x48:rate=25", 7}};
+    for (const auto &c : clips) {
+        const std::string mkv = std::string(c.name) + ".mkv";
+        ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", c.source, "-frames:v", std::to_string(c.frames),
+                                  "-pix_fmt", "yuv420p", "-c:v", "ffv1", mkv}).status, 0);
+        ASSERT_EQ(Tool("ffmpeg", {"-v", "error", "-i", mkv, "-f", "yuv4mpegpipe", std::string(c.name) + ".y4m"}).status, 0);
+    }
+    std::string error;
+    const auto a = ReadY4m(Path("a.y4m"), Layout::k420, error), b = ReadY4m(Path("b.y4m"), Layout::k420, error);
+    ASSERT_EQ(a.size(), 4u) << error;
+    ASSERT_EQ(b.size(), 7u) << error;
+    const int n = 9;
+    for (const char *name : {"erase", "MoveRect_2"}) {
+        SCOPED_TRACE(name);
+        const Result r = Run({"render", name, "--from", "a.mkv", "--to", "b.mkv", "--frames", std::to_string(n), "-o", "o.y4m"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto got = ReadY4m(Path("o.y4m"), Layout::k420, error);
+        ASSERT_EQ(int(got.size()), n) << error;
+        const double duration = n / 25.0;
+        for (int k = 0; k < n; ++k)
+            EXPECT_TRUE(SameVisible(got[size_t(k)], Direct(Row(name), a[size_t(std::min(k, 3))], b[size_t(std::min(k, 6))],
+                                                             duration, Position(k, n, duration))))
+                << "frame " << k;
+    }
+}
+
 TEST_F(Cli, SheetOfAllTransitions) {
     if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
     const Result r = Run({"sheet", "all", "-o", "sheet.png", "--steps", "5", "--size", "96x54"});
