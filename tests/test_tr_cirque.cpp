@@ -149,7 +149,8 @@ bool RingShowsTo(int32_t w, int32_t h, double f, int32_t i, int32_t j) {
 TEST(TrCirque, GeometryFromFromClippedToOut) {
     struct Row {
         int32_t fromW, fromH;
-    } rows[] = {{30, 20}, {31, 25}, {10, 6}, {20, 12}, {25, 3}, {4, 19}};
+    } rows[] = {{30, 20}, {31, 25}, {10, 6}, {20, 12}, {25, 3}, {4, 19},
+                {50, 20}, {45, 40}};  // centred right of and below out
     for (const Row &r : rows)
         for (double position : {25.0, 75.0}) {
             SCOPED_TRACE(testing::Message() << "from " << r.fromW << "x" << r.fromH << " at " << position);
