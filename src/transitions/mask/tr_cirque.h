@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "frame/numeric.h"
+
 namespace efx {
 
 // b_k = (k^2 - k + 2)/2.
@@ -32,8 +34,8 @@ inline int32_t RingNumber(int64_t d2) {
 // more than 1/(2(s + 1)) below s + 1, over half an ulp there.
 inline int64_t FloorSqrt(int64_t n) {
     if (n <= 0) return 0;
-    if (n < (int64_t(1) << 52)) return int64_t(std::sqrt(double(n)));
-    int64_t s = int64_t(std::sqrt(double(n)));
+    if (n < (int64_t(1) << 52)) return TruncInt64(std::sqrt(double(n)));
+    int64_t s = TruncInt64(std::sqrt(double(n)));
     while (s > 0 && s * s > n) --s;
     while ((s + 1) * (s + 1) <= n) ++s;
     return s;

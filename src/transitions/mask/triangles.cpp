@@ -15,7 +15,7 @@ namespace {
 int64_t FirstDistanceBeyond(double slope, int64_t limit, int64_t lo, int64_t hi) {
     if (lo > hi) return hi + 1;
     const double guess = (double(limit) + 0.5) / slope;
-    int64_t d = guess <= double(lo) ? lo : (guess >= double(hi) ? hi : int64_t(guess));
+    int64_t d = guess <= double(lo) ? lo : (guess >= double(hi) ? hi : TruncInt64(guess));
     auto beyond = [&](int64_t x) { return TriangleHalf(slope, x) > limit; };
     while (d > lo && beyond(d - 1)) --d;
     while (d <= hi && !beyond(d)) ++d;
