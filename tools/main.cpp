@@ -350,16 +350,16 @@ int RunRender(int argc, char **argv) {
     const Target target{width, height, LayoutForFlag(row->flag)};
     Source a(std::move(in.a), in.nameA, target), b(std::move(in.b), in.nameB, target);
 
-    OutputSpec spec;
-    spec.path = out;
-    spec.width = width;
-    spec.height = height;
-    spec.layout = target.layout;
-    spec.fpsNum = fpsNum;
-    spec.fpsDen = fpsDen;
-    spec.single = single;
-    spec.hd = IsHd(height);
-    std::unique_ptr<Sink> sink = OpenSink(spec, error);
+    OutputSettings settings;
+    settings.path = out;
+    settings.width = width;
+    settings.height = height;
+    settings.layout = target.layout;
+    settings.fpsNum = fpsNum;
+    settings.fpsDen = fpsDen;
+    settings.single = single;
+    settings.hd = IsHd(height);
+    std::unique_ptr<Sink> sink = OpenSink(settings, error);
     if (!sink) return Fail(error);
     InstallInterruptCleanup();
 
@@ -448,14 +448,14 @@ int RunSheet(int argc, char **argv) {
     if (!DrawSheet(plan, pics[0][0], pics[1][0], needFull ? &pics[0][1] : nullptr, needFull ? &pics[1][1] : nullptr,
                    sheet, error))
         return Fail(error);
-    OutputSpec spec;
-    spec.path = out;
-    spec.width = sheet.width;
-    spec.height = sheet.height;
-    spec.layout = Layout::k420;
-    spec.single = true;
-    spec.hd = IsHd(th);
-    std::unique_ptr<Sink> sink = OpenSink(spec, error);
+    OutputSettings settings;
+    settings.path = out;
+    settings.width = sheet.width;
+    settings.height = sheet.height;
+    settings.layout = Layout::k420;
+    settings.single = true;
+    settings.hd = IsHd(th);
+    std::unique_ptr<Sink> sink = OpenSink(settings, error);
     if (!sink) return Fail(error);
     InstallInterruptCleanup();
     if (!sink->Write(sheet, error) || !sink->Finish(error)) return Fail(error);

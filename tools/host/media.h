@@ -22,6 +22,6 @@ std::unique_ptr<FrameReader> OpenMedia(const std::string &path, std::string &err
 bool ConvertPicture(const Picture &src, bool srcHd, bool srcFull, Picture &dst, bool dstHd, std::string &error);
 
 // PNG pictures and encoded clips (.mp4, .mkv, .webm, .gif, .mov).
-std::unique_ptr<Sink> OpenMediaSink(const OutputSpec &spec, std::string &error);
+std::unique_ptr<Sink> OpenMediaSink(const OutputSettings &settings, std::string &error);
 
 }  // namespace host

@@ -239,20 +239,20 @@ public:
         av_packet_free(&packet_);
     }
 
-    bool Open(const OutputSpec &spec, std::string &error) {
+    bool Open(const OutputSettings &settings, std::string &error) {
         QuietLibraries();
-        spec_ = spec;
+        settings_ = settings;
         const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
-        if (!codec) return Fail(error, spec.path, "this build has no PNG encoder");
+        if (!codec) return Fail(error, settings.path, "this build has no PNG encoder");
         enc_ = avcodec_alloc_context3(codec);
-        enc_->width = spec.width;
-        enc_->height = spec.height;
+        enc_->width = settings.width;
+        enc_->height = settings.height;
         enc_->pix_fmt = AV_PIX_FMT_RGB24;
-        enc_->time_base = AVRational{spec.fpsDen, spec.fpsNum};
+        enc_->time_base = AVRational{settings.fpsDen, settings.fpsNum};
         const int rc = avcodec_open2(enc_, codec, nullptr);
-        if (rc < 0) return Fail(error, spec.path, "cannot open the PNG encoder (" + AvError(rc) + ")");
+        if (rc < 0) return Fail(error, settings.path, "cannot open the PNG encoder (" + AvError(rc) + ")");
         packet_ = av_packet_alloc();
-        if (!converter_.Init(spec.width, spec.height, AV_PIX_FMT_RGB24, error)) return false;
+        if (!converter_.Init(settings.width, settings.height, AV_PIX_FMT_RGB24, error)) return false;
         // Check the first name can be written before any work is done.
         files_.push_back(std::make_unique<TempFile>());
         return files_.back()->Create(Name(0), error);
@@ -266,7 +266,7 @@ public:
         }
         TempFile &file = *files_.back();
         std::string why;
-        AVFrame *frame = converter_.Convert(pic, spec_.hd, why);
+        AVFrame *frame = converter_.Convert(pic, settings_.hd, why);
         if (!frame) return Fail(error, file.FinalPath(), why);
         frame->pts = k;
         int rc = avcodec_send_frame(enc_, frame);
@@ -291,13 +291,13 @@ public:
     }
 
 private:
-    std::string Name(int k) const { return spec_.single ? spec_.path : NumberedName(spec_.path, k); }
+    std::string Name(int k) const { return settings_.single ? settings_.path : NumberedName(settings_.path, k); }
     static bool Fail(std::string &error, const std::string &file, const std::string &why) {
         error = file + ": " + why;
         return false;
     }
 
-    OutputSpec spec_;
+    OutputSettings settings_;
     AVCodecContext *enc_ = nullptr;
     AVPacket *packet_ = nullptr;
     FrameConverter converter_;
@@ -323,12 +323,12 @@ public:
         }
     }
 
-    bool Open(const OutputSpec &spec, std::string &error) {
+    bool Open(const OutputSettings &settings, std::string &error) {
         QuietLibraries();
-        spec_ = spec;
-        const std::string ext = Extension(spec.path);
+        settings_ = settings;
+        const std::string ext = Extension(settings.path);
         const char *muxer = ext == "mkv" ? "matroska" : ext.c_str();
-        if (!file_.Create(spec.path, error)) return false;
+        if (!file_.Create(settings.path, error)) return false;
         file_.CloseHandle();
         int rc = avformat_alloc_output_context2(&oc_, nullptr, muxer, file_.TempPath().c_str());
         if (rc < 0 || !oc_) return Fail(error, "this build cannot write ." + ext + " files");
@@ -376,12 +376,12 @@ public:
         rc = avformat_write_header(oc_, nullptr);
         if (rc < 0) return Fail(error, "cannot write the header (" + AvError(rc) + ")");
         packet_ = av_packet_alloc();
-        return converter_.Init(spec.width, spec.height, enc_->pix_fmt, error);
+        return converter_.Init(settings.width, settings.height, enc_->pix_fmt, error);
     }
 
     // Sets up and opens `codec` for the clip; on failure frees it and says why.
     bool OpenEncoder(const AVCodec *codec, const std::string &ext, std::string &why) {
-        const bool odd = (spec_.width | spec_.height) & 1;
+        const bool odd = (settings_.width | settings_.height) & 1;
         AVPixelFormat format = ext == "gif" ? AV_PIX_FMT_RGB8 : AV_PIX_FMT_YUV420P;
         // 4:2:0 needs even sizes in most encoders; an odd size keeps full
         // chroma where the encoder offers it.
@@ -389,15 +389,15 @@ public:
         if (!Supports(codec, format)) format = codec->pix_fmts[0];
         avcodec_free_context(&enc_);
         enc_ = avcodec_alloc_context3(codec);
-        enc_->width = spec_.width;
-        enc_->height = spec_.height;
+        enc_->width = settings_.width;
+        enc_->height = settings_.height;
         enc_->pix_fmt = format;
-        enc_->time_base = AVRational{spec_.fpsDen, spec_.fpsNum};
-        enc_->framerate = AVRational{spec_.fpsNum, spec_.fpsDen};
+        enc_->time_base = AVRational{settings_.fpsDen, settings_.fpsNum};
+        enc_->framerate = AVRational{settings_.fpsNum, settings_.fpsDen};
         enc_->sample_aspect_ratio = AVRational{1, 1};
         enc_->thread_count = 0;
         if (ext != "gif") {
-            TagColour(enc_, spec_.hd);
+            TagColour(enc_, settings_.hd);
             enc_->gop_size = 50;
         }
         if (oc_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -429,7 +429,7 @@ public:
 
     bool Write(const Picture &pic, std::string &error) override {
         std::string why;
-        AVFrame *frame = converter_.Convert(pic, spec_.hd, why);
+        AVFrame *frame = converter_.Convert(pic, settings_.hd, why);
         if (!frame) return Fail(error, why);
         frame->pts = frames_++;
         return Send(frame, error);
@@ -459,11 +459,11 @@ private:
     }
 
     bool Fail(std::string &error, const std::string &why) {
-        error = spec_.path + ": " + why;
+        error = settings_.path + ": " + why;
         return false;
     }
 
-    OutputSpec spec_;
+    OutputSettings settings_;
     TempFile file_;
     AVFormatContext *oc_ = nullptr;
     AVCodecContext *enc_ = nullptr;
@@ -488,14 +488,14 @@ bool ConvertPicture(const Picture &src, bool srcHd, bool srcFull, Picture &dst, 
     return scaler.Run(s, dst.plane, dst.pitch, dst.width, dst.height, PixFmt(dst.layout), dstHd, false, error);
 }
 
-std::unique_ptr<Sink> OpenMediaSink(const OutputSpec &spec, std::string &error) {
-    if (KindOf(spec.path) == OutputKind::kPng) {
+std::unique_ptr<Sink> OpenMediaSink(const OutputSettings &settings, std::string &error) {
+    if (KindOf(settings.path) == OutputKind::kPng) {
         auto sink = std::make_unique<PngSink>();
-        if (!sink->Open(spec, error)) return nullptr;
+        if (!sink->Open(settings, error)) return nullptr;
         return sink;
     }
     auto sink = std::make_unique<VideoSink>();
-    if (!sink->Open(spec, error)) return nullptr;
+    if (!sink->Open(settings, error)) return nullptr;
     return sink;
 }
 

@@ -19,8 +19,8 @@ bool ConvertPicture(const Picture &src, bool, bool srcFull, Picture &dst, bool, 
     return false;
 }
 
-std::unique_ptr<Sink> OpenMediaSink(const OutputSpec &spec, std::string &error) {
-    error = spec.path + ": only .y4m output is supported in this build";
+std::unique_ptr<Sink> OpenMediaSink(const OutputSettings &settings, std::string &error) {
+    error = settings.path + ": only .y4m output is supported in this build";
     return nullptr;
 }
 

@@ -48,16 +48,16 @@ std::string FolderOf(const std::string &path) {
 
 class Y4mSink : public Sink {
 public:
-    bool Open(const OutputSpec &spec, std::string &error) {
-        spec_ = spec;
-        if (spec.path == "-") {
+    bool Open(const OutputSettings &settings, std::string &error) {
+        settings_ = settings;
+        if (settings.path == "-") {
             SetBinaryMode(1);
             out_ = stdout;
         } else {
-            if (!file_.Create(spec.path, error)) return false;
+            if (!file_.Create(settings.path, error)) return false;
             out_ = file_.File();
         }
-        WriteY4mHeader(out_, spec.width, spec.height, spec.layout, spec.fpsNum, spec.fpsDen);
+        WriteY4mHeader(out_, settings.width, settings.height, settings.layout, settings.fpsNum, settings.fpsDen);
         return true;
     }
     bool Write(const Picture &pic, std::string &error) override {
@@ -66,15 +66,15 @@ public:
         return false;
     }
     bool Finish(std::string &error) override {
-        if (spec_.path != "-") return file_.Commit(error);
+        if (settings_.path != "-") return file_.Commit(error);
         if (std::fflush(stdout) == 0) return true;
         error = Name() + ": write failed: " + std::strerror(errno);
         return false;
     }
 
 private:
-    std::string Name() const { return spec_.path == "-" ? "standard output" : spec_.path; }
-    OutputSpec spec_;
+    std::string Name() const { return settings_.path == "-" ? "standard output" : settings_.path; }
+    OutputSettings settings_;
     TempFile file_;
     FILE *out_ = nullptr;
 };
@@ -101,20 +101,20 @@ OutputKind KindOf(const std::string &path) {
 
 const char *SupportedExtensions() { return ".y4m, .png, .mp4, .mkv, .webm, .gif, .mov"; }
 
-std::unique_ptr<Sink> OpenSink(const OutputSpec &spec, std::string &error) {
-    switch (KindOf(spec.path)) {
+std::unique_ptr<Sink> OpenSink(const OutputSettings &settings, std::string &error) {
+    switch (KindOf(settings.path)) {
         case OutputKind::kY4m: {
             auto sink = std::make_unique<Y4mSink>();
-            if (!sink->Open(spec, error)) return nullptr;
+            if (!sink->Open(settings, error)) return nullptr;
             return sink;
         }
         case OutputKind::kPng:
         case OutputKind::kVideo:
-            return OpenMediaSink(spec, error);
+            return OpenMediaSink(settings, error);
         case OutputKind::kUnsupported:
             break;
     }
-    error = spec.path + ": unsupported output type (use " + SupportedExtensions() + ")";
+    error = settings.path + ": unsupported output type (use " + SupportedExtensions() + ")";
     return nullptr;
 }
 

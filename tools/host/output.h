@@ -19,7 +19,7 @@ OutputKind KindOf(const std::string &path);
 std::string Extension(const std::string &path);  // lower case, without the dot
 const char *SupportedExtensions();
 
-struct OutputSpec {
+struct OutputSettings {
     std::string path;
     int width = 0;
     int height = 0;
@@ -38,7 +38,7 @@ public:
     virtual bool Finish(std::string &error) = 0;
 };
 
-std::unique_ptr<Sink> OpenSink(const OutputSpec &spec, std::string &error);
+std::unique_ptr<Sink> OpenSink(const OutputSettings &settings, std::string &error);
 
 // A file being written under a temporary name next to its final one.
 class TempFile {

@@ -166,7 +166,7 @@ std::vector<Picture> ReadY4m(const std::string &path, Layout layout, std::string
     return ::testing::AssertionSuccess();
 }
 
-// The host's documented timing: frame k of n at duration * k/(n-1), the last
+// The timing 'erasefx render --help' describes: frame k of n at duration * k/(n-1), the last
 // one at the duration exactly; duration = frames / fps.
 double Position(int k, int n, double duration) {
     if (n == 1) return 0.0;
