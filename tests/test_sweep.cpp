@@ -56,6 +56,46 @@ TEST(NarrowPitch, MaskTransitionsDrawNothing) {
     }
 }
 
+// Pitches of 0 or below leave no plane bytes at all: no row draws anything.
+TEST(NarrowPitch, NoPlaneBytesNothingDrawn) {
+    for (int32_t i = 0; i < GetTransCount(); ++i) {
+        const TransInfo *row = GetTransInfo(i);
+        const Layout layout = row->flag == 1 ? Layout::Yuv444 : Layout::Yuv420;
+        for (int32_t extra : {-9, -20}) {
+            TestFrame from(9, 5, extra, layout), to(9, 5, extra, layout), out(9, 5, extra, layout);
+            sweep::MarkGuards(from, 0x3C);
+            sweep::MarkGuards(to, 0xC3);
+            const sweep::Snapshot before(out);
+            for (double f : {0.0, 0.5, 1.0}) {
+                TransProgress p = MakeProgress(1.0, f);
+                row->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+                EXPECT_TRUE(before.Equals(out)) << row->name << " yPitch " << out.Frame()->yPitch << " at " << f;
+            }
+        }
+    }
+}
+
+// An empty frame's planes are never touched: null plane pointers are fine,
+// and the shaping rows still write their position back.
+TEST(EmptyFrames, PlanesNeverTouched) {
+    for (int32_t i = 0; i < GetTransCount(); ++i) {
+        const TransInfo *row = GetTransInfo(i);
+        for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-3, -3}, std::pair{INT32_MIN, 7}}) {
+            TransFrame out{}, from{}, to{};
+            for (TransFrame *f : {&out, &from, &to}) {
+                f->width = w;
+                f->height = h;
+                f->yPitch = f->uPitch = f->vPitch = 16;
+            }
+            TransProgress p = MakeProgress(10, 2.5);
+            row->proc(&out, &from, &to, &p);
+            if (sweep::IsShaping(row->name)) {
+                EXPECT_NE(p.position, 2.5) << row->name << " " << w << "x" << h << ": no write-back";
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, Sweep, testing::Range(0, 16), [](const auto &info) {
     std::string n = GetTransInfo(info.param)->name;
     for (char &ch : n)

@@ -90,7 +90,10 @@ typedef struct TransFrame {
     int32_t height; /* luma rows */
     int32_t yPitch; /* bytes from one luma row to the next, >= width */
     int32_t uPitch; /* bytes from one chroma row to the next, both chroma planes */
-    int32_t vPitch; /* pitch of the second chroma plane; read by roll only */
+    int32_t vPitch; /* read by roll only: every other access to the second
+                     * chroma plane uses uPitch, so a frame whose vPitch
+                     * differs allocates that plane with (height + 1)/2 rows
+                     * of the larger of the two */
 } TransFrame;
 
 /* The host's progress record. duration > 0 and 0 <= position <= duration; only
@@ -114,9 +117,22 @@ typedef struct TransProgress {
  * result is `from`, at position == duration it is `to`, up to each
  * transition's documented edge details. Nothing is returned or reported.
  *
- * Outside the contract (position beyond 0 ... duration, NaN, duration <= 0,
- * empty or tiny frames) a procedure still draws a defined picture and never
- * reads or writes outside the planes; see README. */
+ * Outside the contract a procedure still returns, never reads or writes
+ * outside rows x pitch of any plane, and draws a defined picture:
+ *   duration <= 0, NaN or infinite   the end state (as duration 1, position 1)
+ *   position NaN                     as position 0
+ *   position < 0 / > duration        as 0 / as duration (clamped)
+ *   duration > 2^512                 duration and position scaled by 2^-256
+ *                                    (exact; same fractions, no overflow)
+ *   width or height <= 0             nothing drawn, planes untouched (may be
+ *                                    null); write-back still done
+ *   a pitch below its row            drop, blind, wind: whole pitch-wide rows
+ *   (yPitch < width, 4:2:0 uPitch    as usual (nothing for a pitch <= 0);
+ *   < (width + 1)/2, or <= 0)        every other transition draws nothing
+ * The six shaping transitions always store a finite position back. Not
+ * detected, and so the host's to avoid: null record pointers, `from`/`to`
+ * smaller than `out`, 4:2:0 frames for the flag-1 row, and `out` sharing or
+ * overlapping planes with `from` or `to`. README has the full table. */
 typedef void(ERASEFX_CALL *TransProc)(TransFrame *out, const TransFrame *from,
                                       const TransFrame *to, TransProgress *progress);
 
