@@ -1,6 +1,7 @@
 // "turn": the picture turns over about its horizontal centre line, with a
 // simple perspective, on black. `from` shrinks toward the centre in the first
 // half of the shaped progress, `to` opens from it in the second.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -71,7 +72,7 @@ constexpr int64_t kFastNumerators = int64_t(1) << 30;
 // left edge xl, source row sr, and its column stepping.
 struct CardRow {
     int32_t xs = 0, xe = 0;
-    int64_t xl = 0, sr = 0;
+    int64_t xl = 0, sr = 0, len = 1;
     const uint8_t *srcY = nullptr, *srcU = nullptr, *srcV = nullptr;
     bool fast = true;
     int64_t acc0 = 0;
@@ -107,6 +108,7 @@ CardRow PlanRow(const Card &card, const Planes &src, const Geometry &g, int32_t 
         return r;
     }
     const int64_t len = W - 2 * r.xl;
+    r.len = len;
     r.srcY = src.y + At(int32_t(r.sr), g.yPitch, 0);
     r.srcU = src.u + At(int32_t(r.sr / 2), g.uPitch, 0);
     r.srcV = src.v + At(int32_t(r.sr / 2), g.uPitch, 0);
@@ -223,6 +225,108 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
     }
 }
 
+
+// Rows whose column map changes its shift at most once per this many columns
+// are drawn run by run; the others column by column.
+constexpr int64_t kMinRun = 16;
+
+// Whether row r is drawn and its source columns are long runs of one shift.
+inline bool LongRuns(const CardRow &r, int64_t W) {
+    const int64_t delta = W - r.len;
+    return r.xs < r.xe && (delta < 0 ? -delta : delta) * kMinRun <= r.len;
+}
+
+// sx = ((x - xl) W) / L, as the accumulator of the literal row gives it.
+inline int64_t SourceColumn(const CardRow &r, int64_t W, int64_t x) { return ((x - r.xl) * W) / r.len; }
+
+// The run of the column map that starts at column x: sx, sx + 1, ... for
+// `count` columns (at most to the end of the span). With remainder
+// rem = (x - xl) W - sx L, column x + i keeps the shift while
+// rem + i (W - L) stays in [0, L).
+struct Run {
+    int64_t sx, count;
+};
+inline Run RunAt(const CardRow &r, int64_t W, int64_t x) {
+    const int64_t acc = (x - r.xl) * W, sx = acc / r.len, rem = acc % r.len, delta = W - r.len;
+    int64_t count = r.xe - x;
+    if (delta > 0) count = std::min(count, (r.len - rem + delta - 1) / delta);
+    if (delta < 0) count = std::min(count, rem / -delta + 1);
+    return {sx, count};
+}
+
+// Luma of one drawn row: each run of its column map one block copy, black
+// around the span over the whole pitch.
+void LumaRowRuns(const CardRow &r, int64_t W, uint8_t *oy, int32_t pitch) {
+    std::memset(oy, kBlackY, size_t(r.xs));
+    for (int64_t x = r.xs; x < r.xe;) {
+        const Run run = RunAt(r, W, x);
+        std::memcpy(oy + x, r.srcY + run.sx, size_t(run.count));
+        x += run.count;
+    }
+    std::memset(oy + r.xe, kBlackY, size_t(pitch - r.xe));
+}
+
+// The running mean of a sample whose four luma pixels are all drawn:
+// ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
+inline uint8_t MeanOfDrawn(int32_t e0, int32_t e1, int32_t o0, int32_t o1) {
+    return uint8_t((o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2);
+}
+
+// dst[i] = running mean of e0[i], e1[i], o0[i], o1[i]; a block copy when the
+// four are one and the same source sample.
+void ChromaSpan(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1, uint8_t *dst,
+                int64_t n) {
+    if (e0 == e1 && e0 == o0 && e0 == o1) {
+        std::memcpy(dst, e0, size_t(n));
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e1[i], o0[i], o1[i]);
+}
+
+// One chroma sample c of both planes from its four luma pixels, each taken
+// only where its row draws it.
+void ChromaSample(const CardRow &e, const CardRow &o, int64_t W, int32_t c, uint8_t *ou, uint8_t *ov) {
+    const int32_t x0 = 2 * c, x1 = 2 * c + 1;
+    const bool e0 = e.Has(x0), e1 = e.Has(x1), o0 = o.Has(x0), o1 = o.Has(x1);
+    const int64_t je0 = e0 ? SourceColumn(e, W, x0) >> 1 : 0, je1 = e1 ? SourceColumn(e, W, x1) >> 1 : 0;
+    const int64_t jo0 = o0 ? SourceColumn(o, W, x0) >> 1 : 0, jo1 = o1 ? SourceColumn(o, W, x1) >> 1 : 0;
+    ou[c] = uint8_t(MeanOfFour(e0, e1, o0, o1, e.srcU[je0], e.srcU[je1], o.srcU[jo0], o.srcU[jo1]));
+    ov[c] = uint8_t(MeanOfFour(e0, e1, o0, o1, e.srcV[je0], e.srcV[je1], o.srcV[jo0], o.srcV[jo1]));
+}
+
+// A chroma row whose two luma rows are both drawn with long runs: luma run by
+// run; chroma span by span where all four pixels of a sample lie inside one
+// run of each row, sample by sample at the span edges and where a run ends
+// inside a sample. Background 128 elsewhere over the whole pitch.
+void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
+    const int64_t W = g.width;
+    LumaRowRuns(e, W, out.y + At(2 * cr, g.yPitch, 0), g.yPitch);
+    LumaRowRuns(o, W, out.y + At(2 * cr + 1, g.yPitch, 0), g.yPitch);
+    uint8_t *ou = out.u + At(cr, g.uPitch, 0), *ov = out.v + At(cr, g.uPitch, 0);
+    // Samples touched by either row, and those whose four pixels both rows draw.
+    const int32_t lo = std::min(e.xs, o.xs) / 2, hi = (std::max(e.xe, o.xe) + 1) / 2;
+    const int32_t in0 = std::min((std::max(e.xs, o.xs) + 1) / 2, hi), in1 = std::max(std::min(e.xe, o.xe) / 2, in0);
+    std::memset(ou, kBlackC, size_t(lo));
+    std::memset(ov, kBlackC, size_t(lo));
+    std::memset(ou + hi, kBlackC, size_t(g.uPitch - hi));
+    std::memset(ov + hi, kBlackC, size_t(g.uPitch - hi));
+    for (int32_t c = lo; c < in0; ++c) ChromaSample(e, o, W, c, ou, ov);
+    for (int32_t c = in0; c < in1;) {
+        const Run re = RunAt(e, W, 2 * c), ro = RunAt(o, W, 2 * c);
+        // Within both runs, pixel 2c + 2i reads sx + 2i and pixel 2c + 2i + 1 reads sx + 2i + 1.
+        const int64_t n = std::min<int64_t>(std::min(re.count, ro.count) / 2, in1 - c);
+        if (n == 0) {
+            ChromaSample(e, o, W, c++, ou, ov);
+            continue;
+        }
+        const int64_t e0 = re.sx >> 1, e1 = (re.sx + 1) >> 1, o0 = ro.sx >> 1, o1 = (ro.sx + 1) >> 1;
+        ChromaSpan(e.srcU + e0, e.srcU + e1, o.srcU + o0, o.srcU + o1, ou + c, n);
+        ChromaSpan(e.srcV + e0, e.srcV + e1, o.srcV + o0, o.srcV + o1, ov + c, n);
+        c += int32_t(n);
+    }
+    for (int32_t c = in1; c < hi; ++c) ChromaSample(e, o, W, c, ou, ov);
+}
+
 }  // namespace
 
 void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
@@ -247,7 +351,10 @@ void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame
     const Planes src = PlanesOf(card.firstHalf ? *from : *to);
     for (int32_t cr = 0; cr < cRows; ++cr) {
         CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
-        DrawRowPair(e, od, o, g, cr);
+        if (LongRuns(e, g.width) && LongRuns(od, g.width))
+            DrawRowPairRuns(e, od, o, g, cr);
+        else
+            DrawRowPair(e, od, o, g, cr);
     }
 }
 
