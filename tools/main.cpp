@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,18 +369,19 @@ int RunRender(int argc, char **argv) {
     plan.frames = single ? 1 : frames;
     plan.duration = duration;
     if (single) plan.position = [&](int) { return at == 1.0 ? duration : duration * at; };
-    plan.jobs = std::min(jobs, plan.frames);
+    plan.jobs = jobs;
     plan.progressBar = !quiet && IsTerminal(2);
     plan.width = width;
     plan.height = height;
     const auto start = std::chrono::steady_clock::now();
+    const int workers = WorkerCount(plan);
     if (!RenderAll(plan, a, b, *sink, error)) return Fail(error);
     if (!sink->Finish(error)) return Fail(error);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!quiet)
         std::fprintf(stderr, "%s: %d frame%s %dx%d in %s (%.1f fps, %d job%s) -> %s\n", row->name.c_str(),
                      plan.frames, plan.frames == 1 ? "" : "s", width, height, FormatSeconds(secs).c_str(),
-                     secs > 0 ? plan.frames / secs : 0.0, plan.jobs, plan.jobs == 1 ? "" : "s",
+                     secs > 0 ? plan.frames / secs : 0.0, workers, workers == 1 ? "" : "s",
                      out == "-" ? "standard output" : out.c_str());
     return 0;
 }
@@ -479,8 +481,12 @@ int main(int argc, char **argv) {
         std::fputs(kMainHelp, stdout);
         return 0;
     }
-    if (command == "list") return RunList(argc, argv);
-    if (command == "render") return RunRender(argc, argv);
-    if (command == "sheet") return RunSheet(argc, argv);
+    try {
+        if (command == "list") return RunList(argc, argv);
+        if (command == "render") return RunRender(argc, argv);
+        if (command == "sheet") return RunSheet(argc, argv);
+    } catch (const std::bad_alloc &) {
+        return Fail("out of memory");
+    }
     return Usage("", "unknown command \"" + command + "\" (list, render or sheet)");
 }

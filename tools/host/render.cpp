@@ -1,11 +1,13 @@
 #include "host/render.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -64,14 +66,25 @@ struct Slot {
     Picture out;
     int frame = -1;
     bool ready = false;
+    bool noMemory = false;
 };
 
+// Frames in flight are held to about this many bytes.
+constexpr double kFrameBudget = 2.0 * 1024 * 1024 * 1024;
+
 }  // namespace
+
+int WorkerCount(const RenderPlan &plan) {
+    const bool full = LayoutForFlag(plan.row->flag) == Layout::k444;
+    const double frameBytes = double(plan.width) * double(plan.height) * (full ? 3.0 : 1.5);
+    const int affordable = std::max(1, int(kFrameBudget / std::max(frameBytes, 1.0)) - 2);
+    return std::max(1, std::min({plan.jobs, plan.frames, affordable}));
+}
 
 bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::string &error) {
     const Row &row = *plan.row;
     const Layout layout = LayoutForFlag(row.flag);
-    const int jobs = plan.jobs < 1 ? 1 : plan.jobs;
+    const int jobs = WorkerCount(plan);
     // Frames in flight: one per worker and two more, so the workers stay busy
     // while the oldest frame is being written.
     const int window = jobs + 2;
@@ -95,10 +108,16 @@ bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::st
             }
             Slot &s = slots[size_t(k % window)];
             // Allocated by the first worker to use it, so workers share the set-up.
-            if (s.out.width == 0) s.out.Allocate(plan.width, plan.height, layout);
-            RenderOne(row, s.out, *s.from, *s.to, plan.duration, position(k));
+            bool noMemory = false;
+            try {
+                if (s.out.width == 0) s.out.Allocate(plan.width, plan.height, layout);
+                RenderOne(row, s.out, *s.from, *s.to, plan.duration, position(k));
+            } catch (const std::bad_alloc &) {
+                noMemory = true;
+            }
             {
                 std::lock_guard<std::mutex> lock(m);
+                s.noMemory = noMemory;
                 s.ready = true;
             }
             doneCv.notify_all();
@@ -130,6 +149,11 @@ bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::st
         {
             std::unique_lock<std::mutex> lock(m);
             doneCv.wait(lock, [&] { return s.ready; });
+        }
+        if (s.noMemory) {
+            error = "out of memory for " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " frames";
+            ok = false;
+            break;
         }
         ok = sink.Write(s.out, error);
         ++written;

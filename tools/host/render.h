@@ -32,6 +32,10 @@ struct RenderPlan {
     int width = 0, height = 0;
 };
 
+// Worker threads RenderAll uses: plan.jobs, but no more than the frames and
+// no more than keeps the frames in flight within about 2 GiB.
+int WorkerCount(const RenderPlan &plan);
+
 // Renders plan.frames frames, taking inputs from `a` and `b` in order and
 // writing the results to `sink` in order. False with `error` on failure.
 bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::string &error);
