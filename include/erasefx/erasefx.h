@@ -126,9 +126,10 @@ typedef struct TransProgress {
  *                                    (exact; same fractions, no overflow)
  *   width or height <= 0             nothing drawn, planes untouched (may be
  *                                    null); write-back still done
- *   a pitch below its row            drop, blind, wind: whole pitch-wide rows
- *   (yPitch < width, 4:2:0 uPitch    as usual (nothing for a pitch <= 0);
- *   < (width + 1)/2, or <= 0)        every other transition draws nothing
+ *   a pitch below its row            drop, blind, wind, and the whole-frame
+ *   (yPitch < width, 4:2:0 uPitch    copies of Triangle2/Triangle3: pitch-wide
+ *   < (width + 1)/2, or <= 0)        rows as usual (none for a pitch <= 0);
+ *                                    all other drawing is skipped
  * The six shaping transitions always store a finite position back. Not
  * detected, and so the host's to avoid: null record pointers, `from`/`to`
  * smaller than `out`, 4:2:0 frames for the flag-1 row, and `out` sharing or
