@@ -107,9 +107,9 @@ bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::st
                 queue.pop_front();
             }
             Slot &s = slots[size_t(k % window)];
-            // Allocated by the first worker to use it, so workers share the set-up.
             bool noMemory = false;
             try {
+                // Allocated by the first worker to use it, so workers share the set-up.
                 if (s.out.width == 0) s.out.Allocate(plan.width, plan.height, layout);
                 RenderOne(row, s.out, *s.from, *s.to, plan.duration, position(k));
             } catch (const std::bad_alloc &) {
@@ -129,35 +129,41 @@ bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::st
     ProgressBar bar(plan.progressBar, plan.frames);
     bool ok = true;
     int next = 0;
-    for (int written = 0; ok && written < plan.frames;) {
-        // Queue inputs for as many frames as the window allows.
-        while (ok && next < plan.frames && next - written < window) {
-            Slot &s = slots[size_t(next % window)];
-            ok = a.Get(s.from, error) && b.Get(s.to, error);
-            if (!ok) break;
-            {
-                std::lock_guard<std::mutex> lock(m);
-                s.frame = next;
-                s.ready = false;
-                queue.push_back(next);
+    // Whatever goes wrong here, the workers are stopped and joined below.
+    try {
+        for (int written = 0; ok && written < plan.frames;) {
+            // Queue inputs for as many frames as the window allows.
+            while (ok && next < plan.frames && next - written < window) {
+                Slot &s = slots[size_t(next % window)];
+                ok = a.Get(s.from, error) && b.Get(s.to, error);
+                if (!ok) break;
+                {
+                    std::lock_guard<std::mutex> lock(m);
+                    s.frame = next;
+                    s.ready = false;
+                    queue.push_back(next);
+                }
+                workCv.notify_one();
+                ++next;
             }
-            workCv.notify_one();
-            ++next;
+            if (!ok) break;
+            Slot &s = slots[size_t(written % window)];
+            {
+                std::unique_lock<std::mutex> lock(m);
+                doneCv.wait(lock, [&] { return s.ready; });
+            }
+            if (s.noMemory) {
+                error = "out of memory for " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " frames";
+                ok = false;
+                break;
+            }
+            ok = sink.Write(s.out, error);
+            ++written;
+            bar.Update(written);
         }
-        if (!ok) break;
-        Slot &s = slots[size_t(written % window)];
-        {
-            std::unique_lock<std::mutex> lock(m);
-            doneCv.wait(lock, [&] { return s.ready; });
-        }
-        if (s.noMemory) {
-            error = "out of memory for " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " frames";
-            ok = false;
-            break;
-        }
-        ok = sink.Write(s.out, error);
-        ++written;
-        bar.Update(written);
+    } catch (const std::bad_alloc &) {
+        error = "out of memory for " + std::to_string(plan.width) + "x" + std::to_string(plan.height) + " frames";
+        ok = false;
     }
     {
         std::lock_guard<std::mutex> lock(m);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "host/draw.h"
@@ -91,8 +92,16 @@ bool DrawSheet(const SheetPlan &plan, const Picture &from420, const Picture &to4
             Blit(*shown, sheet, labelW + s * cellW, headerH + (t / steps) * cellH);
         }
     };
+    auto guarded = [&] {
+        try {
+            work();
+        } catch (const std::bad_alloc &) {
+            std::lock_guard<std::mutex> lock(errorLock);
+            if (!failed.exchange(true)) firstError = "out of memory for the thumbnails";
+        }
+    };
     std::vector<std::thread> threads;
-    for (int i = 0; i < std::max(1, plan.jobs); ++i) threads.emplace_back(work);
+    for (int i = 0; i < std::max(1, std::min(plan.jobs, tasks)); ++i) threads.emplace_back(guarded);
     for (auto &t : threads) t.join();
     if (failed) {
         error = firstError;
