@@ -276,5 +276,37 @@ TEST(Turn, VeryWideFramesMatchTheReference) {
     }
 }
 
+
+TEST(Turn, BroadcastFramesMatchTheReferenceThroughTheTransition) {
+    // Near the ends each row's column map is a few long runs of one shift,
+    // copied as blocks; in mid-transition rows are resampled column by
+    // column. Odd and even sizes, padding, both halves and odd first rows.
+    const ref::Entry *entry = ref::Find("turn");
+    ASSERT_NE(entry, nullptr);
+    struct Size {
+        int32_t w, h, extra;
+    };
+    const Size sizes[] = {{1920, 1080, 0}, {1921, 1081, 7}, {722, 577, 3}, {1280, 720, 64}};
+    const double positions[] = {0.4, 3.0, 10.0, 25.0, 30.0, 36.0, 40.0, 45.0, 49.5, 50.5, 55.0, 64.0, 75.0, 90.0, 99.6};
+    for (const Size &z : sizes) {
+        TestFrame from(z.w, z.h, z.extra), to(z.w, z.h, z.extra), expected(z.w, z.h, z.extra), out(z.w, z.h, z.extra);
+        SplitMix rng(uint64_t(z.w) * 131 + uint64_t(z.h));
+        from.FillRandom(rng);
+        to.FillRandom(rng);
+        for (double p : positions) {
+            SCOPED_TRACE(testing::Message() << z.w << "x" << z.h << " +" << z.extra << " at " << p);
+            SplitMix same(uint64_t(p * 1000));
+            SplitMix again = same;
+            expected.FillRandom(same);
+            out.FillRandom(again);
+            TransProgress want = MakeProgress(100, p), got = want;
+            entry->reference(expected.Frame(), from.Frame(), to.Frame(), &want, nullptr);
+            TurnRow().proc(out.Frame(), from.Frame(), to.Frame(), &got);
+            EXPECT_TRUE(out.SameBytes(expected));
+            EXPECT_EQ(0, std::memcmp(&want, &got, sizeof want));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace efx::test
