@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame/divide.h"
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
@@ -65,6 +64,22 @@ struct ColumnStepper {
     }
 };
 
+// floor(n / d) for 0 <= n < 2^30 by multiply and shift as FixedDivisor
+// derives it (s = 30 + bitlength(d), m = floor(2^s / d) + 1), with m (at most
+// 2^31 + 1) held in 32 bits so that a loop of these divisions vectorises.
+struct ColumnDivisor {
+    uint32_t magic = 1;
+    int shift = 0;
+    ColumnDivisor() = default;
+    explicit ColumnDivisor(uint32_t d) {
+        int len = 0;
+        while ((d >> len) != 0) ++len;
+        shift = 30 + len;
+        magic = uint32_t((uint64_t(1) << shift) / d + 1);
+    }
+    uint32_t Floor(uint32_t n) const { return uint32_t((uint64_t(n) * uint64_t(magic)) >> shift); }
+};
+
 // Numerators below this take the multiply-and-shift division.
 constexpr int64_t kFastNumerators = int64_t(1) << 30;
 
@@ -76,7 +91,7 @@ struct CardRow {
     const uint8_t *srcY = nullptr, *srcU = nullptr, *srcV = nullptr;
     bool fast = true;
     int64_t acc0 = 0;
-    FixedDivisor byLen{1, 30};
+    ColumnDivisor byLen;
     ColumnStepper step{0, 1, 1};
 
     bool Has(int32_t x) const { return x >= xs && x < xe; }
@@ -84,8 +99,10 @@ struct CardRow {
     // Source columns of [x0, x1) (inside the span) into sx[0 ...], in order.
     void Columns(int32_t x0, int32_t x1, int64_t W, int32_t *sx) {
         if (fast) {
+            // A local divisor: the stores to sx could otherwise change it.
             const uint32_t n0 = uint32_t(acc0 + (x0 - xs) * W), w = uint32_t(W);
-            for (int32_t i = 0; i < x1 - x0; ++i) sx[i] = int32_t(byLen.Floor(n0 + uint32_t(i) * w));
+            const ColumnDivisor d = byLen;
+            for (int32_t i = 0; i < x1 - x0; ++i) sx[i] = int32_t(d.Floor(n0 + uint32_t(i) * w));
         } else {
             step.Fill(sx, x1 - x0);
         }
@@ -117,7 +134,7 @@ CardRow PlanRow(const Card &card, const Planes &src, const Geometry &g, int32_t 
     // by multiply and shift, each column on its own.
     r.fast = (int64_t(r.xe) - 1 - r.xl) * W < kFastNumerators;
     if (r.fast)
-        r.byLen = FixedDivisor(uint32_t(len), 30);
+        r.byLen = ColumnDivisor(uint32_t(len));
     else
         r.step = ColumnStepper(r.acc0, W, len);
     return r;
@@ -136,13 +153,41 @@ inline int32_t MeanOfFour(bool e0, bool e1, bool o0, bool o1, int32_t se0, int32
     return c;
 }
 
+// dst[i] = src[sx[i]]. (Pointers as parameters: a byte store could otherwise
+// be taken to change them, and every pixel would reload them.)
+inline void GatherRow(const uint8_t *src, const int32_t *sx, uint8_t *dst, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = src[sx[i]];
+}
+
+// Chroma samples dst[0 .. n) whose four pixels are all drawn, pixel pair i at
+// sxE[2i], sxE[2i + 1] in the even row (source e) and sxO[...] in the odd
+// row (source o): ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
+inline void ChromaBothRows(const uint8_t *e, const uint8_t *o, const int32_t *sxE, const int32_t *sxO, uint8_t *dst,
+                           int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t m = (e[sxE[2 * i + 1] >> 1] + e[sxE[2 * i] >> 1]) >> 1;
+        dst[i] = uint8_t((o[sxO[2 * i + 1] >> 1] + 3 * ((o[sxO[2 * i] >> 1] + 2 * m) / 3)) >> 2);
+    }
+}
+
+// The same with the odd row not drawn: (e1 + e0) >> 1.
+inline void ChromaEvenRow(const uint8_t *e, const int32_t *sxE, uint8_t *dst, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = uint8_t((e[sxE[2 * i + 1] >> 1] + e[sxE[2 * i] >> 1]) >> 1);
+}
+
+// The same with the even row not drawn, over the background 128:
+// (o1 + 3 ((o0 + 256) / 3)) >> 2.
+inline void ChromaOddRow(const uint8_t *o, const int32_t *sxO, uint8_t *dst, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = uint8_t((o[sxO[2 * i + 1] >> 1] + 3 * ((o[sxO[2 * i] >> 1] + 256) / 3)) >> 2);
+}
+
 // Luma of one card row over [x0, x1) and its source columns, sx[i] for
 // x0 + i (already there when `known`).
 inline void LumaChunk(CardRow &r, int32_t x0, int32_t x1, int64_t W, uint8_t *oy, int32_t *sx, bool known) {
     const int32_t a = r.xs > x0 ? r.xs : x0, b = r.xe < x1 ? r.xe : x1;
     if (a >= b) return;
     if (!known) r.Columns(a, b, W, sx + (a - x0));
-    for (int32_t x = a; x < b; ++x) oy[x] = r.srcY[sx[x - x0]];
+    GatherRow(r.srcY, sx + (a - x0), oy + a, b - a);
 }
 
 // One chroma row: its even luma row `e` and odd luma row `o` (either may be
@@ -188,27 +233,18 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
         const int32_t a = i0 > x0 ? i0 : x0, b = i1 < x1 ? i1 : x1;
         for (int32_t x = x0; x < x1; x += 2) {
             if (x == a && a < b) {
+                const int32_t i = x - x0, c = x >> 1, pairs = (b - x) / 2;
                 if (hasE && hasO) {
-                    for (; x < b; x += 2) {
-                        const int32_t i = x - x0, c = x >> 1;
-                        const int32_t je0 = sxE[i] >> 1, je1 = sxE[i + 1] >> 1, jo0 = sxO[i] >> 1, jo1 = sxO[i + 1] >> 1;
-                        const int32_t mu = (e.srcU[je1] + e.srcU[je0]) >> 1, mv = (e.srcV[je1] + e.srcV[je0]) >> 1;
-                        ou[c] = uint8_t((o.srcU[jo1] + 3 * ((o.srcU[jo0] + 2 * mu) / 3)) >> 2);
-                        ov[c] = uint8_t((o.srcV[jo1] + 3 * ((o.srcV[jo0] + 2 * mv) / 3)) >> 2);
-                    }
+                    ChromaBothRows(e.srcU, o.srcU, sxE + i, sxO + i, ou + c, pairs);
+                    ChromaBothRows(e.srcV, o.srcV, sxE + i, sxO + i, ov + c, pairs);
                 } else if (hasE) {
-                    for (; x < b; x += 2) {
-                        const int32_t i = x - x0, c = x >> 1, j0 = sxE[i] >> 1, j1 = sxE[i + 1] >> 1;
-                        ou[c] = uint8_t((e.srcU[j1] + e.srcU[j0]) >> 1);
-                        ov[c] = uint8_t((e.srcV[j1] + e.srcV[j0]) >> 1);
-                    }
+                    ChromaEvenRow(e.srcU, sxE + i, ou + c, pairs);
+                    ChromaEvenRow(e.srcV, sxE + i, ov + c, pairs);
                 } else {
-                    for (; x < b; x += 2) {
-                        const int32_t i = x - x0, c = x >> 1, j0 = sxO[i] >> 1, j1 = sxO[i + 1] >> 1;
-                        ou[c] = uint8_t((o.srcU[j1] + 3 * ((o.srcU[j0] + 256) / 3)) >> 2);
-                        ov[c] = uint8_t((o.srcV[j1] + 3 * ((o.srcV[j0] + 256) / 3)) >> 2);
-                    }
+                    ChromaOddRow(o.srcU, sxO + i, ou + c, pairs);
+                    ChromaOddRow(o.srcV, sxO + i, ov + c, pairs);
                 }
+                x = b;
                 if (x >= x1) break;
             }
             const int32_t i = x - x0, c = x >> 1;
