@@ -76,9 +76,10 @@ const char kRenderHelp[] =
     "and a shorter clip holds its last frame. Inputs are scaled to the output size.\n"
     "Frame k of N is rendered at position k/(N-1) of the duration (first 0, last\n"
     "the full duration); the progress record holds the duration in seconds\n"
-    "(N / fps with --frames) and a fresh position for every frame. Output is video range, BT.709 from 720 rows up and\n"
-    "BT.601 below; Y4M of a full-resolution transition (roll_right_top) is 4:4:4,\n"
-    "encoded clips of an odd size are 4:4:4 where the encoder allows it.\n";
+    "(N / fps with --frames) and a fresh position for every frame.\n"
+    "Output is video range, BT.709 from 720 rows up and BT.601 below. Y4M of the\n"
+    "full-resolution transition (roll_right_top) is 4:4:4; encoded clips of an odd\n"
+    "size are 4:4:4 where the encoder allows it.\n";
 
 const char kSheetHelp[] =
     "usage: erasefx sheet TRANSITION|all -o OUT [OPTIONS]\n"
