@@ -159,26 +159,58 @@ inline void GatherRow(const uint8_t *src, const int32_t *sx, uint8_t *dst, int32
     for (int32_t i = 0; i < n; ++i) dst[i] = src[sx[i]];
 }
 
-// Chroma samples dst[0 .. n) whose four pixels are all drawn, pixel pair i at
-// sxE[2i], sxE[2i + 1] in the even row (source e) and sxO[...] in the odd
-// row (source o): ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
-inline void ChromaBothRows(const uint8_t *e, const uint8_t *o, const int32_t *sxE, const int32_t *sxO, uint8_t *dst,
-                           int32_t n) {
+// Source chroma columns of the pixel pair of sample i: sx[2i] / 2, sx[2i + 1] / 2.
+struct PairColumns {
+    int32_t j0, j1;
+};
+inline PairColumns PairAt(const int32_t *sx, int32_t i) { return {sx[2 * i] >> 1, sx[2 * i + 1] >> 1}; }
+
+// The running mean of a sample whose four pixels are all drawn, from the even
+// row's two source samples, then the odd row's:
+// ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
+inline uint8_t MeanOfDrawn(int32_t e0, int32_t e1, int32_t o0, int32_t o1) {
+    return uint8_t((o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2);
+}
+
+// Chroma samples [0, n) of both planes with all four pixels drawn; the even
+// row reads eU/eV at columns sxE, the odd row oU/oV at sxO.
+inline void ChromaBothRows(const uint8_t *eU, const uint8_t *eV, const uint8_t *oU, const uint8_t *oV,
+                           const int32_t *sxE, const int32_t *sxO, uint8_t *ou, uint8_t *ov, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        const int32_t m = (e[sxE[2 * i + 1] >> 1] + e[sxE[2 * i] >> 1]) >> 1;
-        dst[i] = uint8_t((o[sxO[2 * i + 1] >> 1] + 3 * ((o[sxO[2 * i] >> 1] + 2 * m) / 3)) >> 2);
+        const PairColumns e = PairAt(sxE, i), o = PairAt(sxO, i);
+        ou[i] = MeanOfDrawn(eU[e.j0], eU[e.j1], oU[o.j0], oU[o.j1]);
+        ov[i] = MeanOfDrawn(eV[e.j0], eV[e.j1], oV[o.j0], oV[o.j1]);
     }
 }
 
-// The same with the odd row not drawn: (e1 + e0) >> 1.
-inline void ChromaEvenRow(const uint8_t *e, const int32_t *sxE, uint8_t *dst, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) dst[i] = uint8_t((e[sxE[2 * i + 1] >> 1] + e[sxE[2 * i] >> 1]) >> 1);
+// The same when both rows share their source columns.
+inline void ChromaBothRowsShared(const uint8_t *eU, const uint8_t *eV, const uint8_t *oU, const uint8_t *oV,
+                                 const int32_t *sx, uint8_t *ou, uint8_t *ov, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const PairColumns p = PairAt(sx, i);
+        ou[i] = MeanOfDrawn(eU[p.j0], eU[p.j1], oU[p.j0], oU[p.j1]);
+        ov[i] = MeanOfDrawn(eV[p.j0], eV[p.j1], oV[p.j0], oV[p.j1]);
+    }
 }
 
-// The same with the even row not drawn, over the background 128:
-// (o1 + 3 ((o0 + 256) / 3)) >> 2.
-inline void ChromaOddRow(const uint8_t *o, const int32_t *sxO, uint8_t *dst, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) dst[i] = uint8_t((o[sxO[2 * i + 1] >> 1] + 3 * ((o[sxO[2 * i] >> 1] + 256) / 3)) >> 2);
+// Only the even row drawn: (e1 + e0) >> 1.
+inline void ChromaEvenRow(const uint8_t *eU, const uint8_t *eV, const int32_t *sx, uint8_t *ou, uint8_t *ov,
+                          int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const PairColumns p = PairAt(sx, i);
+        ou[i] = uint8_t((eU[p.j1] + eU[p.j0]) >> 1);
+        ov[i] = uint8_t((eV[p.j1] + eV[p.j0]) >> 1);
+    }
+}
+
+// Only the odd row drawn, over the background 128: (o1 + 3 ((o0 + 256) / 3)) >> 2.
+inline void ChromaOddRow(const uint8_t *oU, const uint8_t *oV, const int32_t *sx, uint8_t *ou, uint8_t *ov,
+                         int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const PairColumns p = PairAt(sx, i);
+        ou[i] = uint8_t((oU[p.j1] + 3 * ((oU[p.j0] + 256) / 3)) >> 2);
+        ov[i] = uint8_t((oV[p.j1] + 3 * ((oV[p.j0] + 256) / 3)) >> 2);
+    }
 }
 
 // Luma of one card row over [x0, x1) and its source columns, sx[i] for
@@ -234,16 +266,14 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
         for (int32_t x = x0; x < x1; x += 2) {
             if (x == a && a < b) {
                 const int32_t i = x - x0, c = x >> 1, pairs = (b - x) / 2;
-                if (hasE && hasO) {
-                    ChromaBothRows(e.srcU, o.srcU, sxE + i, sxO + i, ou + c, pairs);
-                    ChromaBothRows(e.srcV, o.srcV, sxE + i, sxO + i, ov + c, pairs);
-                } else if (hasE) {
-                    ChromaEvenRow(e.srcU, sxE + i, ou + c, pairs);
-                    ChromaEvenRow(e.srcV, sxE + i, ov + c, pairs);
-                } else {
-                    ChromaOddRow(o.srcU, sxO + i, ou + c, pairs);
-                    ChromaOddRow(o.srcV, sxO + i, ov + c, pairs);
-                }
+                if (shared)
+                    ChromaBothRowsShared(e.srcU, e.srcV, o.srcU, o.srcV, sxE + i, ou + c, ov + c, pairs);
+                else if (hasE && hasO)
+                    ChromaBothRows(e.srcU, e.srcV, o.srcU, o.srcV, sxE + i, sxO + i, ou + c, ov + c, pairs);
+                else if (hasE)
+                    ChromaEvenRow(e.srcU, e.srcV, sxE + i, ou + c, ov + c, pairs);
+                else
+                    ChromaOddRow(o.srcU, o.srcV, sxO + i, ou + c, ov + c, pairs);
                 x = b;
                 if (x >= x1) break;
             }
@@ -300,12 +330,6 @@ void LumaRowRuns(const CardRow &r, int64_t W, uint8_t *oy, int32_t pitch) {
         x += run.count;
     }
     std::memset(oy + r.xe, kBlackY, size_t(pitch - r.xe));
-}
-
-// The running mean of a sample whose four luma pixels are all drawn:
-// ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
-inline uint8_t MeanOfDrawn(int32_t e0, int32_t e1, int32_t o0, int32_t o1) {
-    return uint8_t((o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2);
 }
 
 // dst[i] = running mean of e0[i], e1[i], o0[i], o1[i]; a block copy when the
