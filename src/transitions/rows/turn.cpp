@@ -156,7 +156,14 @@ inline int32_t MeanOfFour(bool e0, bool e1, bool o0, bool o1, int32_t se0, int32
 // dst[i] = src[sx[i]]. (Pointers as parameters: a byte store could otherwise
 // be taken to change them, and every pixel would reload them.)
 inline void GatherRow(const uint8_t *src, const int32_t *sx, uint8_t *dst, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) dst[i] = src[sx[i]];
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        dst[i] = src[sx[i]];
+        dst[i + 1] = src[sx[i + 1]];
+        dst[i + 2] = src[sx[i + 2]];
+        dst[i + 3] = src[sx[i + 3]];
+    }
+    for (; i < n; ++i) dst[i] = src[sx[i]];
 }
 
 // Source chroma columns of the pixel pair of sample i: sx[2i] / 2, sx[2i + 1] / 2.
@@ -338,9 +345,15 @@ void ChromaSpan(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const u
                 int64_t n) {
     if (e0 == e1 && e0 == o0 && e0 == o1) {
         std::memcpy(dst, e0, size_t(n));
-        return;
+    } else if (e0 == e1 && o0 == o1) {
+        // One sample of each row: a, a, b, b.
+        for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e0[i], o0[i], o0[i]);
+    } else if (e0 == o0 && e1 == o1) {
+        // One source row read at an odd shift: a, b, a, b.
+        for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e1[i], e0[i], e1[i]);
+    } else {
+        for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e1[i], o0[i], o1[i]);
     }
-    for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e1[i], o0[i], o1[i]);
 }
 
 // One chroma sample c of both planes from its four luma pixels, each taken
