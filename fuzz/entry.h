@@ -10,7 +10,9 @@
 // Layout of an input (missing bytes read as 0; plane bytes repeat the tail):
 //   0      row (mod 16)
 //   1      flags: 1 sizes from -2 (not 0), 2 luma pitch below the row,
-//          4 chroma pitch below the row, 8 vPitch differs from uPitch
+//          4 chroma pitch below the row, 8 vPitch differs from uPitch,
+//          16 `from` names another width and height (read by TrCirque
+//          alone, which draws only inside both frames)
 //   2..3   width, 4..5 height (little-endian, mod 301)
 //   6      extra luma pitch, 7 extra chroma pitch, 8 vPitch change
 //   9..16  position, 17..24 duration (raw IEEE doubles, little-endian)
@@ -154,6 +156,11 @@ inline int Run(const uint8_t *data, size_t size) {
     }
     const int32_t extraY = r.Byte() % 64, extraC = r.Byte() % 64, vChange = r.Byte();
     const double position = r.Double(), duration = r.Double();
+    int32_t fromW = w, fromH = h;
+    if (flags & 16) {
+        fromW = int32_t(r.U16() % 403) - 2;
+        fromH = int32_t(r.U16() % 403) - 2;
+    }
 
     const TransInfo *row = GetTransInfo(index);
     const bool full = row->flag == 1;
@@ -170,6 +177,8 @@ inline int Run(const uint8_t *data, size_t size) {
 
     Frame from(w, h, yPitch, uPitch, vPitch, chromaRows, full), to(w, h, yPitch, uPitch, vPitch, chromaRows, full),
         out(w, h, yPitch, uPitch, vPitch, chromaRows, full);
+    from.frame.width = fromW;
+    from.frame.height = fromH;
     from.Fill(r);
     to.Fill(r);
     out.Fill(r);

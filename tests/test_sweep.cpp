@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "support/sweep.h"
+#include "transitions/tiles/wind.h"
 
 namespace efx::test {
 namespace {
@@ -18,6 +19,29 @@ TEST_P(Sweep, StaysInsideItsPlanesAndDrawsThePolicyPictures) {
     ASSERT_NE(row, nullptr);
     sweep::Report report;
     sweep::SweepCatalogueRow(*row, &sweep::CallDirect, nullptr, report);
+    for (const std::string &m : report.messages) ADD_FAILURE() << m;
+    EXPECT_EQ(report.failures, 0) << report.failures << " failing checks in " << report.calls << " calls";
+    EXPECT_GT(report.calls, 10000);
+}
+
+// wind with fixed random values: deterministic, so the sweep compares its
+// out-of-contract pictures with the in-contract ones as for every other row.
+uint32_t injected[1024];
+
+void ERASEFX_CALL WindInjected(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+    WindWithValues(out, from, to, progress, injected);
+}
+
+TEST(Sweep, WindWithInjectedValues) {
+    SplitMix rng(99);
+    for (uint32_t &v : injected) v = uint32_t(rng.Next());
+    injected[0] = 0;
+    injected[1] = 0xFFFFFFFFu;
+    TransInfo row{};
+    std::strcpy(row.name, "wind (injected)");
+    row.proc = &WindInjected;
+    sweep::Report report;
+    sweep::SweepCatalogueRow(row, &sweep::CallDirect, nullptr, report);
     for (const std::string &m : report.messages) ADD_FAILURE() << m;
     EXPECT_EQ(report.failures, 0) << report.failures << " failing checks in " << report.calls << " calls";
     EXPECT_GT(report.calls, 10000);

@@ -159,9 +159,12 @@ struct Report {
     }
 };
 
+// A catalogue name, or one followed by a space and a note ("wind (injected)").
 inline bool IsShaping(const char *name) {
-    for (const char *n : {"blind", "Triangle2", "Triangle3", "turn", "wind", "roll_right_top"})
-        if (std::strcmp(name, n) == 0) return true;
+    for (const char *n : {"blind", "Triangle2", "Triangle3", "turn", "wind", "roll_right_top"}) {
+        const size_t len = std::strlen(n);
+        if (std::strncmp(name, n, len) == 0 && (name[len] == '\0' || name[len] == ' ')) return true;
+    }
     return false;
 }
 
