@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "frame/extent.h"
 #include "frame/numeric.h"
@@ -15,20 +16,71 @@
 namespace efx {
 namespace {
 
-// Luma columns [j0, j1] of row i (inclusive) from `src` at the same bytes,
-// with the chroma samples of the even columns on an even row.
-inline void CopyColumns(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int64_t j0, int64_t j1) {
-    if (j1 < j0) return;
-    const ptrdiff_t o = At(i, g.yPitch, int32_t(j0));
-    CopyBytes(src.y + o, dst.y + o, size_t(j1 - j0 + 1));
-    if (i % 2 == 0) {
-        const int32_t c0 = int32_t((j0 + 1) / 2), c1 = int32_t(j1 / 2);
-        if (c1 < c0) return;
-        const ptrdiff_t c = At(i / 2, g.uPitch, c0);
-        CopyBytes(src.u + c, dst.u + c, size_t(c1 - c0 + 1));
-        CopyBytes(src.v + c, dst.v + c, size_t(c1 - c0 + 1));
+// Bytes [j0, j1) of a row in 16-byte blocks, the last block running up to 15
+// bytes into the next run, which is written after it; exact near `end` (the
+// row's last drawn byte + 1) and for long runs.
+inline void CopyRun(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t end) {
+    const int32_t n = j1 - j0;
+    if (n <= 0) return;
+    if (n > 64 || j0 + ((n + 15) & ~15) > end) {
+        CopyBytes(src + j0, dst + j0, size_t(n));
+        return;
     }
+    for (int32_t k = 0; k < n; k += 16) std::memcpy(dst + j0 + k, src + j0 + k, 16);
 }
+
+// Writes one row, or the two rows mirrored about the centre row (they have
+// the same runs), as runs added left to right without gaps; a run from the
+// same picture as the one before it is merged with it, so runs alternate and
+// every byte is written once, apart from a block's tail that the next run
+// overwrites.
+class RingRows {
+public:
+    RingRows(const Planes &out, const Geometry &g, int32_t row, int32_t mirror)
+        : out_(out), width_(g.width), cwidth_(ChromaCols(g.width)), rows_(mirror >= 0 ? 2 : 1),
+          chroma_(row % 2 == 0) {
+        y_[0] = At(row, g.yPitch, 0);
+        y_[1] = At(mirror, g.yPitch, 0);
+        c_[0] = At(row / 2, g.uPitch, 0);
+        c_[1] = At(mirror / 2, g.uPitch, 0);
+    }
+    RingRows(const RingRows &) = delete;
+    RingRows &operator=(const RingRows &) = delete;
+    ~RingRows() { Flush(); }
+
+    // Columns [j0, j1) from `src`, clipped to the row.
+    void Add(const Planes &src, int64_t j0, int64_t j1) {
+        const int32_t a = int32_t(std::clamp<int64_t>(j0, 0, width_)), b = int32_t(std::clamp<int64_t>(j1, 0, width_));
+        if (b <= a) return;
+        if (src_ != &src) {
+            Flush();
+            src_ = &src;
+            begin_ = a;
+        }
+        end_ = b;
+    }
+
+    void Flush() {
+        if (!src_) return;
+        const int32_t c0 = (begin_ + 1) / 2, c1 = (end_ + 1) / 2;  // chroma of the even columns
+        for (int r = 0; r < rows_; ++r) {
+            CopyRun(src_->y + y_[r], out_.y + y_[r], begin_, end_, width_);
+            if (chroma_) {
+                CopyRun(src_->u + c_[r], out_.u + c_[r], c0, c1, cwidth_);
+                CopyRun(src_->v + c_[r], out_.v + c_[r], c0, c1, cwidth_);
+            }
+        }
+        src_ = nullptr;
+    }
+
+private:
+    const Planes &out_;
+    int32_t width_, cwidth_, rows_;
+    bool chroma_;
+    ptrdiff_t y_[2], c_[2];
+    const Planes *src_ = nullptr;
+    int32_t begin_ = 0, end_ = 0;
+};
 
 }  // namespace
 
@@ -43,12 +95,13 @@ inline void CopyColumns(const Planes &src, const Planes &dst, const Geometry &g,
 //
 // Outside the disc a row shows `from` in the first half and `to` in the
 // second; inside it odd rings show `to` and even rings `from` in both halves.
-// So each row is first copied whole from the outside picture, then every
-// other ring inside the disc (odd rings in the first half, even rings in the
-// second) is copied over it from the other picture. Along a row the squared
-// distance d2 = dy2 + x^2 (x = |j - cx|) grows with x, so ring k covers the x
-// between two integer square roots, mirrored about the centre column; the
-// integer steps of x meet every ring in turn, so k just counts up.
+// Along a row the squared distance d2 = dy2 + x^2 (x = |j - cx|) grows with
+// x, so ring k covers the x from the end of ring k - 1 to
+// e_k = floor(sqrt(b_(k+1)^2 - dy2)), mirrored about the centre column; a
+// step of x moves the distance by less than one pixel, so no ring is
+// skipped. Each row is written left to right: the outside, the rings from
+// the outermost in, ring k0 = RingOf(dy2) across the centre, the rings out
+// again, the outside. Rows cy - d and cy + d have the same runs.
 void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const int32_t width = from->width, height = from->height;
     const Geometry g{std::min(width, out->width), std::min(height, out->height), out->yPitch, out->uPitch,
@@ -66,27 +119,29 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
     const bool firstHalf = f < 0.5;
     const Planes &base = firstHalf ? b : a, &over = firstHalf ? a : b;
     const int64_t overParity = firstHalf ? 1 : 0;
-    const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
+    const int64_t xLeft = cx, xRight = g.width - 1 - cx;  // farthest column each side of the centre
 
     for (int32_t i = 0; i < g.height; ++i) {
-        CopyColumns(base, o, g, i, 0, g.width - 1);
+        const int64_t mirror = 2 * cy - i;
+        if (i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
+        RingRows row(o, g, i, i < cy && mirror < g.height ? int32_t(mirror) : -1);
         const int64_t dy2 = (i - cy) * (i - cy);
-        if (dy2 > r2) continue;  // the row misses the disc
-        const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        int64_t k = RingOf(dy2);
-        for (int64_t x = 0; x <= xDisc;) {
-            // Ring k holds d2 in (b_k^2, b_(k+1)^2]: x up to floor(sqrt(b_(k+1)^2 - dy2)).
-            const int64_t hi = std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc);
-            if (k % 2 == overParity) {
-                // Right of the centre: columns cx + x ... cx + hi; left of it
-                // cx - hi ... cx - max(x, 1); both clipped to the row.
-                CopyColumns(over, o, g, i, cx + x, std::min<int64_t>(cx + hi, g.width - 1));
-                CopyColumns(over, o, g, i, std::max<int64_t>(cx - hi, 0),
-                            std::min<int64_t>(cx - std::max<int64_t>(x, 1), g.width - 1));
-            }
-            x = hi + 1;
-            while (dy2 + x * x > RingOuterD2(k)) ++k;
+        if (dy2 > r2) {  // the row misses the disc
+            row.Add(base, 0, g.width);
+            continue;
         }
+        const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), std::max(xLeft, xRight));
+        const int64_t k0 = RingOf(dy2);
+        auto picture = [&](int64_t k) -> const Planes & { return k % 2 == overParity ? over : base; };
+        auto last = [&](int64_t k) { return std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc); };  // e_k
+        // Rings reaching past the row's ends need not be visited.
+        const int64_t xl = std::min(xDisc, xLeft), xr = std::min(xDisc, xRight);
+        const int64_t kl = RingOf(dy2 + xl * xl), kr = xr >= 0 ? RingOf(dy2 + xr * xr) : k0;
+        row.Add(base, 0, cx - xDisc);
+        for (int64_t k = kl; k > k0; --k) row.Add(picture(k), cx - last(k), cx - last(k - 1));
+        row.Add(picture(k0), cx - last(k0), cx + last(k0) + 1);
+        for (int64_t k = k0 + 1; k <= kr; ++k) row.Add(picture(k), cx + last(k - 1) + 1, cx + last(k) + 1);
+        row.Add(base, cx + xDisc + 1, g.width);
     }
 }
 
