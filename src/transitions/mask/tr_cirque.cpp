@@ -10,6 +10,7 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
+#include "frame/select_mask.h"
 #include "frame/short_copy.h"
 #include "transitions/transitions.h"
 
@@ -29,16 +30,27 @@ inline void CopyRun(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, in
     for (int32_t k = 0; k < n; k += 16) std::memcpy(dst + j0 + k, src + j0 + k, 16);
 }
 
+// Widest blended segment of a row, and the buffers it needs.
+constexpr int32_t kMaskCols = 4096;
+struct MaskBuffers {
+    alignas(16) uint8_t toggles[kMaskCols + 32] = {};  // all zero between rows
+    alignas(16) uint8_t mask[kMaskCols + 32];
+    alignas(16) uint8_t half[kMaskCols / 2 + 32];
+};
+
 // Writes one row, or the two rows mirrored about the centre row (they have
-// the same runs), as runs added left to right without gaps; a run from the
-// same picture as the one before it is merged with it, so runs alternate and
-// every byte is written once, apart from a block's tail that the next run
-// overwrites.
+// the same runs), from runs added left to right without gaps; a run from the
+// same picture as the one before it is merged with it, so runs alternate.
+// Inside the window [wl, wr) (wl even, 32 ... kMaskCols wide, or empty) the
+// runs only set toggles, and the window is written with one select pass;
+// outside it each run is one copy. Every byte is written once, apart from a
+// copy's last block, which the next run or the window overwrites.
 class RingRows {
 public:
-    RingRows(const Planes &out, const Geometry &g, int32_t row, int32_t mirror)
-        : out_(out), width_(g.width), cwidth_(ChromaCols(g.width)), rows_(mirror >= 0 ? 2 : 1),
-          chroma_(row % 2 == 0) {
+    RingRows(const Planes &out, const Geometry &g, int32_t row, int32_t mirror, const Planes &over,
+             const Planes &base, int32_t wl, int32_t wr, MaskBuffers &buf)
+        : out_(out), over_(over), base_(base), buf_(buf), width_(g.width), cwidth_(ChromaCols(g.width)),
+          rows_(mirror >= 0 ? 2 : 1), chroma_(row % 2 == 0), wl_(wl), wr_(wr) {
         y_[0] = At(row, g.yPitch, 0);
         y_[1] = At(mirror, g.yPitch, 0);
         c_[0] = At(row / 2, g.uPitch, 0);
@@ -46,7 +58,10 @@ public:
     }
     RingRows(const RingRows &) = delete;
     RingRows &operator=(const RingRows &) = delete;
-    ~RingRows() { Flush(); }
+    ~RingRows() {
+        Flush();
+        FinishWindow();
+    }
 
     // Columns [j0, j1) from `src`, clipped to the row.
     void Add(const Planes &src, int64_t j0, int64_t j1) {
@@ -60,23 +75,59 @@ public:
         end_ = b;
     }
 
+private:
+    // The pending run: copied left and right of the window, a toggle inside.
     void Flush() {
         if (!src_) return;
-        const int32_t c0 = (begin_ + 1) / 2, c1 = (end_ + 1) / 2;  // chroma of the even columns
-        for (int r = 0; r < rows_; ++r) {
-            CopyRun(src_->y + y_[r], out_.y + y_[r], begin_, end_, width_);
-            if (chroma_) {
-                CopyRun(src_->u + c_[r], out_.u + c_[r], c0, c1, cwidth_);
-                CopyRun(src_->v + c_[r], out_.v + c_[r], c0, c1, cwidth_);
-            }
+        if (begin_ < wl_) Copy(*src_, begin_, std::min(end_, wl_));
+        if (end_ > wl_ && begin_ < wr_) {
+            const bool over = src_ == &over_;
+            if (over != windowOver_) buf_.toggles[std::max(begin_, wl_) - wl_] ^= 0xFF;
+            windowOver_ = over;
+            pending_ = true;
+        }
+        if (end_ > wr_) {
+            FinishWindow();
+            Copy(*src_, std::max(begin_, wr_), end_);
         }
         src_ = nullptr;
     }
 
-private:
-    const Planes &out_;
+    void Copy(const Planes &src, int32_t j0, int32_t j1) {
+        const int32_t c0 = (j0 + 1) / 2, c1 = (j1 + 1) / 2;  // chroma of the even columns
+        for (int r = 0; r < rows_; ++r) {
+            CopyRun(src.y + y_[r], out_.y + y_[r], j0, j1, width_);
+            if (chroma_) {
+                CopyRun(src.u + c_[r], out_.u + c_[r], c0, c1, cwidth_);
+                CopyRun(src.v + c_[r], out_.v + c_[r], c0, c1, cwidth_);
+            }
+        }
+    }
+
+    // mask = running XOR of the toggles; luma picks `over` where it is set,
+    // chroma where it is set on the even columns.
+    void FinishWindow() {
+        if (!pending_) return;
+        pending_ = false;
+        const size_t n = size_t(wr_ - wl_), cn = (n + 1) / 2;
+        ToggleScan(buf_.toggles, buf_.mask, (n + 31) & ~size_t(31));
+        if (chroma_) EvenMask(buf_.mask, buf_.half, n);
+        for (int r = 0; r < rows_; ++r) {
+            const ptrdiff_t y = y_[r] + wl_, c = c_[r] + wl_ / 2;
+            SelectBytes(over_.y + y, base_.y + y, buf_.mask, out_.y + y, n);
+            if (chroma_) {
+                SelectBytes(over_.u + c, base_.u + c, buf_.half, out_.u + c, cn);
+                SelectBytes(over_.v + c, base_.v + c, buf_.half, out_.v + c, cn);
+            }
+        }
+    }
+
+    const Planes &out_, &over_, &base_;
+    MaskBuffers &buf_;
     int32_t width_, cwidth_, rows_;
     bool chroma_;
+    int32_t wl_, wr_;
+    bool windowOver_ = false, pending_ = false;
     ptrdiff_t y_[2], c_[2];
     const Planes *src_ = nullptr;
     int32_t begin_ = 0, end_ = 0;
@@ -119,18 +170,28 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
     const bool firstHalf = f < 0.5;
     const Planes &base = firstHalf ? b : a, &over = firstHalf ? a : b;
     const int64_t overParity = firstHalf ? 1 : 0;
+    MaskBuffers buf;
     const int64_t xLeft = cx, xRight = g.width - 1 - cx;  // farthest column each side of the centre
 
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t mirror = 2 * cy - i;
         if (i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
-        RingRows row(o, g, i, i < cy && mirror < g.height ? int32_t(mirror) : -1);
+        const int32_t pair = i < cy && mirror < g.height ? int32_t(mirror) : -1;
         const int64_t dy2 = (i - cy) * (i - cy);
         if (dy2 > r2) {  // the row misses the disc
+            RingRows row(o, g, i, pair, over, base, 0, 0, buf);
             row.Add(base, 0, g.width);
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), std::max(xLeft, xRight));
+        // The disc's columns are blended, at most kMaskCols of them about the centre.
+        int64_t wl = std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1), wr = std::min<int64_t>(cx + xDisc + 1, g.width);
+        if (wr - wl > kMaskCols) {
+            wl = std::max(wl, (cx - kMaskCols / 2) & ~int64_t(1));
+            wr = std::min<int64_t>(wr, wl + kMaskCols);
+        }
+        if (wr - wl < 32) wl = wr = 0;
+        RingRows row(o, g, i, pair, over, base, int32_t(wl), int32_t(wr), buf);
         const int64_t k0 = RingOf(dy2);
         auto picture = [&](int64_t k) -> const Planes & { return k % 2 == overParity ? over : base; };
         auto last = [&](int64_t k) { return std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc); };  // e_k

@@ -1,0 +1,79 @@
+// Per-byte selection between two rows by a mask built from toggles: a row
+// segment where the picture changes every few bytes is written with one
+// blend pass instead of many short copies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define EFX_SELECT_MASK_SSE2 1
+#endif
+
+namespace efx {
+
+// mask[k] = toggles[0] ^ ... ^ toggles[k] for k < n rounded up to 16 (bytes
+// 0x00 or 0xFF), clearing those toggles for the next use.
+inline void ToggleScan(uint8_t *toggles, uint8_t *mask, size_t n) {
+#if defined(EFX_SELECT_MASK_SSE2)
+    __m128i carry = _mm_setzero_si128();
+    for (size_t k = 0; k < n; k += 16) {
+        __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(toggles + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(toggles + k), _mm_setzero_si128());
+        // Prefix XOR within the 16 bytes, then the running state of the bytes before.
+        t = _mm_xor_si128(t, _mm_slli_si128(t, 1));
+        t = _mm_xor_si128(t, _mm_slli_si128(t, 2));
+        t = _mm_xor_si128(t, _mm_slli_si128(t, 4));
+        t = _mm_xor_si128(t, _mm_slli_si128(t, 8));
+        t = _mm_xor_si128(t, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + k), t);
+        carry = _mm_srai_epi32(_mm_shuffle_epi32(t, 0xFF), 31);  // byte 15 (0x00 or 0xFF) everywhere
+    }
+#else
+    uint8_t state = 0;
+    for (size_t k = 0; k < ((n + 15) & ~size_t(15)); ++k) {
+        state ^= toggles[k];
+        toggles[k] = 0;
+        mask[k] = state;
+    }
+#endif
+}
+
+// half[c] = mask[2c] for c < (n + 1)/2 rounded up to 16: the mask of the even
+// columns, as chroma follows them. `mask` must hold n rounded up to 32 bytes.
+inline void EvenMask(const uint8_t *mask, uint8_t *half, size_t n) {
+    const size_t h = (n + 1) / 2;
+#if defined(EFX_SELECT_MASK_SSE2)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (size_t c = 0; c < h; c += 16) {
+        const __m128i m0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + 2 * c));
+        const __m128i m1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + 2 * c + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(half + c),
+                         _mm_packus_epi16(_mm_and_si128(m0, low), _mm_and_si128(m1, low)));
+    }
+#else
+    for (size_t c = 0; c < ((h + 15) & ~size_t(15)); ++c) half[c] = mask[2 * c];
+#endif
+}
+
+// dst[k] = mask[k] ? a[k] : b[k] for k < n, n >= 16; the last block overlaps
+// the one before it, so nothing past n is read or written.
+inline void SelectBytes(const uint8_t *a, const uint8_t *b, const uint8_t *mask, uint8_t *dst, size_t n) {
+#if defined(EFX_SELECT_MASK_SSE2)
+    auto block = [&](size_t k) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + k));
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k),
+                         _mm_or_si128(_mm_and_si128(m, va), _mm_andnot_si128(m, vb)));
+    };
+    size_t k = 0;
+    for (; k + 16 <= n; k += 16) block(k);
+    if (k < n) block(n - 16);
+#else
+    for (size_t k = 0; k < n; ++k) dst[k] = uint8_t((a[k] & mask[k]) | (b[k] & ~mask[k]));
+#endif
+}
+
+}  // namespace efx
