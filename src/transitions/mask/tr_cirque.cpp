@@ -30,42 +30,50 @@ inline void CopyRun(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, in
     for (int32_t k = 0; k < n; k += 16) std::memcpy(dst + j0 + k, src + j0 + k, 16);
 }
 
-// Widest blended segment of a row, and the buffers it needs.
-constexpr int32_t kMaskCols = 4096;
-struct MaskBuffers {
-    alignas(16) uint8_t toggles[kMaskCols + 32] = {};  // all zero between rows
-    alignas(16) uint8_t mask[kMaskCols + 32];
-    alignas(16) uint8_t half[kMaskCols / 2 + 32];
+// One row, or the two rows mirrored about the centre row, which have the same
+// runs: the byte offsets of their luma and chroma rows.
+struct RowPair {
+    RowPair(const Geometry &g, int32_t row, int32_t mirror)
+        : rows(mirror >= 0 ? 2 : 1), chroma(row % 2 == 0), width(g.width), cwidth(ChromaCols(g.width)) {
+        y[0] = At(row, g.yPitch, 0);
+        y[1] = At(mirror, g.yPitch, 0);
+        c[0] = At(row / 2, g.uPitch, 0);
+        c[1] = At(mirror / 2, g.uPitch, 0);
+    }
+    int rows;
+    bool chroma;
+    int32_t width, cwidth;
+    ptrdiff_t y[2], c[2];
 };
 
-// Writes one row, or the two rows mirrored about the centre row (they have
-// the same runs), from runs added left to right without gaps; a run from the
-// same picture as the one before it is merged with it, so runs alternate.
-// Inside the window [wl, wr) (wl even, 32 ... kMaskCols wide, or empty) the
-// runs only set toggles, and the window is written with one select pass;
-// outside it each run is one copy. Every byte is written once, apart from a
-// copy's last block, which the next run or the window overwrites.
-class RingRows {
+// Columns [j0, j1) of the rows from `src`, chroma of the even columns on even rows.
+inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp, int32_t j0, int32_t j1) {
+    if (j1 <= j0) return;
+    const int32_t c0 = (j0 + 1) / 2, c1 = (j1 + 1) / 2;
+    for (int r = 0; r < rp.rows; ++r) {
+        CopyBytes(src.y + rp.y[r] + j0, out.y + rp.y[r] + j0, size_t(j1 - j0));
+        if (rp.chroma) {
+            CopyBytes(src.u + rp.c[r] + c0, out.u + rp.c[r] + c0, size_t(c1 - c0));
+            CopyBytes(src.v + rp.c[r] + c0, out.v + rp.c[r] + c0, size_t(c1 - c0));
+        }
+    }
+}
+
+// Writes the rows from runs added left to right without gaps; a run from the
+// same picture as the one before it is merged with it, so runs alternate and
+// each is one copy per plane. Every byte is written once, apart from a copy's
+// last block, which the next run overwrites.
+class RunRows {
 public:
-    RingRows(const Planes &out, const Geometry &g, int32_t row, int32_t mirror, const Planes &over,
-             const Planes &base, int32_t wl, int32_t wr, MaskBuffers &buf)
-        : out_(out), over_(over), base_(base), buf_(buf), width_(g.width), cwidth_(ChromaCols(g.width)),
-          rows_(mirror >= 0 ? 2 : 1), chroma_(row % 2 == 0), wl_(wl), wr_(wr) {
-        y_[0] = At(row, g.yPitch, 0);
-        y_[1] = At(mirror, g.yPitch, 0);
-        c_[0] = At(row / 2, g.uPitch, 0);
-        c_[1] = At(mirror / 2, g.uPitch, 0);
-    }
-    RingRows(const RingRows &) = delete;
-    RingRows &operator=(const RingRows &) = delete;
-    ~RingRows() {
-        Flush();
-        FinishWindow();
-    }
+    RunRows(const Planes &out, const RowPair &rp) : out_(out), rp_(rp) {}
+    RunRows(const RunRows &) = delete;
+    RunRows &operator=(const RunRows &) = delete;
+    ~RunRows() { Flush(); }
 
     // Columns [j0, j1) from `src`, clipped to the row.
     void Add(const Planes &src, int64_t j0, int64_t j1) {
-        const int32_t a = int32_t(std::clamp<int64_t>(j0, 0, width_)), b = int32_t(std::clamp<int64_t>(j1, 0, width_));
+        const int32_t a = int32_t(std::clamp<int64_t>(j0, 0, rp_.width));
+        const int32_t b = int32_t(std::clamp<int64_t>(j1, 0, rp_.width));
         if (b <= a) return;
         if (src_ != &src) {
             Flush();
@@ -76,62 +84,106 @@ public:
     }
 
 private:
-    // The pending run: copied left and right of the window, a toggle inside.
     void Flush() {
         if (!src_) return;
-        if (begin_ < wl_) Copy(*src_, begin_, std::min(end_, wl_));
-        if (end_ > wl_ && begin_ < wr_) {
-            const bool over = src_ == &over_;
-            if (over != windowOver_) buf_.toggles[std::max(begin_, wl_) - wl_] ^= 0xFF;
-            windowOver_ = over;
-            pending_ = true;
-        }
-        if (end_ > wr_) {
-            FinishWindow();
-            Copy(*src_, std::max(begin_, wr_), end_);
+        const int32_t c0 = (begin_ + 1) / 2, c1 = (end_ + 1) / 2;  // chroma of the even columns
+        for (int r = 0; r < rp_.rows; ++r) {
+            CopyRun(src_->y + rp_.y[r], out_.y + rp_.y[r], begin_, end_, rp_.width);
+            if (rp_.chroma) {
+                CopyRun(src_->u + rp_.c[r], out_.u + rp_.c[r], c0, c1, rp_.cwidth);
+                CopyRun(src_->v + rp_.c[r], out_.v + rp_.c[r], c0, c1, rp_.cwidth);
+            }
         }
         src_ = nullptr;
     }
 
-    void Copy(const Planes &src, int32_t j0, int32_t j1) {
-        const int32_t c0 = (j0 + 1) / 2, c1 = (j1 + 1) / 2;  // chroma of the even columns
-        for (int r = 0; r < rows_; ++r) {
-            CopyRun(src.y + y_[r], out_.y + y_[r], j0, j1, width_);
-            if (chroma_) {
-                CopyRun(src.u + c_[r], out_.u + c_[r], c0, c1, cwidth_);
-                CopyRun(src.v + c_[r], out_.v + c_[r], c0, c1, cwidth_);
-            }
-        }
-    }
-
-    // mask = running XOR of the toggles; luma picks `over` where it is set,
-    // chroma where it is set on the even columns.
-    void FinishWindow() {
-        if (!pending_) return;
-        pending_ = false;
-        const size_t n = size_t(wr_ - wl_), cn = (n + 1) / 2;
-        ToggleScan(buf_.toggles, buf_.mask, (n + 31) & ~size_t(31));
-        if (chroma_) EvenMask(buf_.mask, buf_.half, n);
-        for (int r = 0; r < rows_; ++r) {
-            const ptrdiff_t y = y_[r] + wl_, c = c_[r] + wl_ / 2;
-            SelectBytes(over_.y + y, base_.y + y, buf_.mask, out_.y + y, n);
-            if (chroma_) {
-                SelectBytes(over_.u + c, base_.u + c, buf_.half, out_.u + c, cn);
-                SelectBytes(over_.v + c, base_.v + c, buf_.half, out_.v + c, cn);
-            }
-        }
-    }
-
-    const Planes &out_, &over_, &base_;
-    MaskBuffers &buf_;
-    int32_t width_, cwidth_, rows_;
-    bool chroma_;
-    int32_t wl_, wr_;
-    bool windowOver_ = false, pending_ = false;
-    ptrdiff_t y_[2], c_[2];
+    const Planes &out_;
+    const RowPair &rp_;
     const Planes *src_ = nullptr;
     int32_t begin_ = 0, end_ = 0;
 };
+
+// Widest blended window, and the buffers it needs on the stack.
+constexpr int32_t kMaskCols = 4096;
+constexpr bool kPairRows = true;
+struct MaskBuffers {
+    alignas(16) uint8_t toggles[kMaskCols + 32] = {};  // all zero between windows
+    alignas(16) uint8_t mask[kMaskCols + 32];
+    alignas(16) uint8_t half[kMaskCols / 2 + 32];
+};
+
+// The rings as one row meets them: squared row distance dy2, the disc's
+// half-width xDisc on the row, its outermost ring kMax; `over` is the picture
+// of the rings of parity overParity inside the disc, `base` the other one.
+struct RingRow {
+    int64_t cx, dy2, r2, xDisc, kMax, overParity;
+    const Planes &over, &base;
+
+    bool Over(int64_t k) const { return k % 2 == overParity; }
+    // Last x of ring k on the row: e_k = floor(sqrt(b_(k+1)^2 - dy2)), the
+    // disc's edge for the outermost ring.
+    int64_t Last(int64_t k) const { return std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc); }
+    // Whether the picture changes going out of ring k (into ring k + 1 or out of the disc).
+    bool EdgeAfter(int64_t k) const { return k < kMax || Over(kMax); }
+    // Whether column j shows `over`, decided as for a single pixel.
+    bool ShowsOver(int64_t j) const {
+        const int64_t d2 = dy2 + (j - cx) * (j - cx);
+        return d2 <= r2 && Over(RingOf(d2));
+    }
+};
+
+// Columns [wl, wr) of the rows (wl even, 32 <= wr - wl <= kMaskCols) by a
+// select mask: the state at wl decided directly, then a toggle at every ring
+// edge inside the window (cx - e_k on the left, cx + e_k + 1 on the right),
+// the running XOR of the toggles, one select pass per plane and row.
+void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t wl, int32_t wr,
+                 MaskBuffers &buf) {
+    auto toggle = [&](int64_t j) {
+        if (j > wl && j < wr) buf.toggles[j - wl] ^= 0xFF;
+    };
+    buf.toggles[0] = ring.ShowsOver(wl) ? 0xFF : 0;
+    // Edges right of the centre: e_k from wl - cx - 1 on, up to wr - cx - 2.
+    const int64_t cx = ring.cx;
+    const int64_t rA = std::max<int64_t>(wl - cx, 0), rB = std::min<int64_t>(wr - 1 - cx, ring.xDisc);
+    if (rB >= rA)
+        for (int64_t k = RingOf(ring.dy2 + rA * rA), kB = RingOf(ring.dy2 + rB * rB); k <= kB; ++k)
+            if (ring.EdgeAfter(k)) toggle(cx + ring.Last(k) + 1);
+    // Edges left of it: e_k from cx - wr + 1 up to cx - wl - 1.
+    const int64_t lA = std::max<int64_t>(cx - wr + 1, 0), lB = std::min<int64_t>(cx - wl - 1, ring.xDisc);
+    if (lB >= lA)
+        for (int64_t k = RingOf(ring.dy2 + lA * lA), kB = RingOf(ring.dy2 + lB * lB); k <= kB; ++k)
+            if (ring.EdgeAfter(k)) toggle(cx - ring.Last(k));
+
+    const size_t n = size_t(wr - wl), cn = (n + 1) / 2;
+    ToggleScan(buf.toggles, buf.mask, (n + 31) & ~size_t(31));
+    if (rp.chroma) EvenMask(buf.mask, buf.half, n);
+    const Planes &a = ring.over, &b = ring.base;
+    for (int r = 0; r < rp.rows; ++r) {
+        const ptrdiff_t y = rp.y[r] + wl, c = rp.c[r] + wl / 2;
+        SelectBytes(a.y + y, b.y + y, buf.mask, out.y + y, n);
+        if (rp.chroma) {
+            SelectBytes(a.u + c, b.u + c, buf.half, out.u + c, cn);
+            SelectBytes(a.v + c, b.v + c, buf.half, out.v + c, cn);
+        }
+    }
+}
+
+// A row through a disc too narrow to blend: the outside, the rings from the
+// outermost in, ring k0 across the centre, the rings out again, the outside,
+// each as one run.
+void RingRuns(const Planes &out, const RowPair &rp, const RingRow &ring) {
+    const int64_t cx = ring.cx, k0 = RingOf(ring.dy2);
+    auto picture = [&](int64_t k) -> const Planes & { return ring.Over(k) ? ring.over : ring.base; };
+    // Rings reaching past the row's ends need not be visited.
+    const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, rp.width - 1 - cx);
+    const int64_t kl = RingOf(ring.dy2 + xl * xl), kr = xr >= 0 ? RingOf(ring.dy2 + xr * xr) : k0;
+    RunRows row(out, rp);
+    row.Add(ring.base, 0, cx - ring.xDisc);
+    for (int64_t k = kl; k > k0; --k) row.Add(picture(k), cx - ring.Last(k), cx - ring.Last(k - 1));
+    row.Add(picture(k0), cx - ring.Last(k0), cx + ring.Last(k0) + 1);
+    for (int64_t k = k0 + 1; k <= kr; ++k) row.Add(picture(k), cx + ring.Last(k - 1) + 1, cx + ring.Last(k) + 1);
+    row.Add(ring.base, cx + ring.xDisc + 1, rp.width);
+}
 
 }  // namespace
 
@@ -150,9 +202,9 @@ private:
 // x, so ring k covers the x from the end of ring k - 1 to
 // e_k = floor(sqrt(b_(k+1)^2 - dy2)), mirrored about the centre column; a
 // step of x moves the distance by less than one pixel, so no ring is
-// skipped. Each row is written left to right: the outside, the rings from
-// the outermost in, ring k0 = RingOf(dy2) across the centre, the rings out
-// again, the outside. Rows cy - d and cy + d have the same runs.
+// skipped. Rows cy - d and cy + d have the same rings and are written
+// together: the outside copied, the disc's columns blended by a mask of its
+// rings (or, where the disc is narrower than 32 columns, copied ring by ring).
 void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
     const int32_t width = from->width, height = from->height;
     const Geometry g{std::min(width, out->width), std::min(height, out->height), out->yPitch, out->uPitch,
@@ -170,39 +222,36 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
     const bool firstHalf = f < 0.5;
     const Planes &base = firstHalf ? b : a, &over = firstHalf ? a : b;
     const int64_t overParity = firstHalf ? 1 : 0;
+    const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
     MaskBuffers buf;
-    const int64_t xLeft = cx, xRight = g.width - 1 - cx;  // farthest column each side of the centre
 
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t mirror = 2 * cy - i;
-        if (i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
-        const int32_t pair = i < cy && mirror < g.height ? int32_t(mirror) : -1;
+        if (kPairRows && i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
+        const RowPair rp(g, i, kPairRows && i < cy && mirror < g.height ? int32_t(mirror) : -1);
         const int64_t dy2 = (i - cy) * (i - cy);
-        if (dy2 > r2) {  // the row misses the disc
-            RingRows row(o, g, i, pair, over, base, 0, 0, buf);
-            row.Add(base, 0, g.width);
+        if (dy2 > r2) {  // the rows miss the disc
+            CopyColumns(base, o, rp, 0, g.width);
             continue;
         }
-        const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), std::max(xLeft, xRight));
-        // The disc's columns are blended, at most kMaskCols of them about the centre.
-        int64_t wl = std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1), wr = std::min<int64_t>(cx + xDisc + 1, g.width);
-        if (wr - wl > kMaskCols) {
-            wl = std::max(wl, (cx - kMaskCols / 2) & ~int64_t(1));
-            wr = std::min<int64_t>(wr, wl + kMaskCols);
+        const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
+        const RingRow ring{cx, dy2, r2, xDisc, RingOf(dy2 + xDisc * xDisc), overParity, over, base};
+        // The disc's columns on the row, from an even column.
+        const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
+        const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
+        if (dr - dl < 32) {
+            RingRuns(o, rp, ring);
+            continue;
         }
-        if (wr - wl < 32) wl = wr = 0;
-        RingRows row(o, g, i, pair, over, base, int32_t(wl), int32_t(wr), buf);
-        const int64_t k0 = RingOf(dy2);
-        auto picture = [&](int64_t k) -> const Planes & { return k % 2 == overParity ? over : base; };
-        auto last = [&](int64_t k) { return std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc); };  // e_k
-        // Rings reaching past the row's ends need not be visited.
-        const int64_t xl = std::min(xDisc, xLeft), xr = std::min(xDisc, xRight);
-        const int64_t kl = RingOf(dy2 + xl * xl), kr = xr >= 0 ? RingOf(dy2 + xr * xr) : k0;
-        row.Add(base, 0, cx - xDisc);
-        for (int64_t k = kl; k > k0; --k) row.Add(picture(k), cx - last(k), cx - last(k - 1));
-        row.Add(picture(k0), cx - last(k0), cx + last(k0) + 1);
-        for (int64_t k = k0 + 1; k <= kr; ++k) row.Add(picture(k), cx + last(k - 1) + 1, cx + last(k) + 1);
-        row.Add(base, cx + xDisc + 1, g.width);
+        CopyColumns(base, o, rp, 0, dl);
+        // Windows of up to kMaskCols columns, even starts, none narrower than 32.
+        for (int32_t wl = dl; wl < dr;) {
+            int32_t n = std::min(dr - wl, kMaskCols);
+            if (dr - wl - n > 0 && dr - wl - n < 32) n = (dr - wl - 32) & ~1;
+            BlendWindow(o, rp, ring, wl, wl + n, buf);
+            wl += n;
+        }
+        CopyColumns(base, o, rp, dr, g.width);
     }
 }
 
