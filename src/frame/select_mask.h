@@ -40,6 +40,24 @@ inline void ToggleScan(uint8_t *toggles, uint8_t *mask, size_t n) {
 #endif
 }
 
+// mask[p0 ... p1 - 1] = v for a run painted left to right among others: it
+// stores whole 16-byte blocks and always at least 64 bytes, so up to 63 bytes
+// past p1 are overwritten too, for the next run (or the buffer's slack) to
+// take back.
+inline void PaintRun(uint8_t *mask, size_t p0, size_t p1, uint8_t v) {
+#if defined(EFX_SELECT_MASK_SSE2)
+    const __m128i b = _mm_set1_epi8(char(v));
+    __m128i *m = reinterpret_cast<__m128i *>(mask + p0);
+    _mm_storeu_si128(m, b);
+    _mm_storeu_si128(m + 1, b);
+    _mm_storeu_si128(m + 2, b);
+    _mm_storeu_si128(m + 3, b);
+    for (size_t q = p0 + 64; q < p1; q += 16) _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + q), b);
+#else
+    for (size_t q = p0; q < p0 + 64 || q < p1; ++q) mask[q] = v;
+#endif
+}
+
 // half[c] = mask[2c] for c < (n + 1)/2 rounded up to 16: the mask of the even
 // columns, as chroma follows them. `mask` must hold n rounded up to 32 bytes.
 inline void EvenMask(const uint8_t *mask, uint8_t *half, size_t n) {

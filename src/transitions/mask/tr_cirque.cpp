@@ -59,6 +59,44 @@ inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp,
     }
 }
 
+// The rings as one row meets them: squared row distance dy2, the disc's
+// half-width xDisc on the row; `over` is the picture of the rings of parity
+// overParity inside the disc, `base` the other one.
+struct RingRow {
+    int64_t cx, dy2, xDisc, overParity;
+    const Planes &over, &base;
+
+    bool Over(int64_t k) const { return k % 2 == overParity; }
+    // Last x of ring k on the row: e_k = floor(sqrt(b_(k+1)^2 - dy2)), the
+    // disc's edge for the outermost ring.
+    int64_t Last(int64_t k) const { return std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc); }
+};
+
+// The runs of a row that meets the disc, left to right as (shows `over`,
+// first column, end column), unclipped: the outside, the rings from the
+// outermost in, ring k0 = RingOf(dy2) across the centre, the rings out again,
+// the outside. Rings wholly past the row's ends are not visited.
+template <typename Sink>
+void ForEachRun(const RingRow &ring, int32_t width, Sink &&sink) {
+    const int64_t cx = ring.cx, k0 = RingOf(ring.dy2);
+    const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, width - 1 - cx);
+    const int64_t kl = RingOf(ring.dy2 + xl * xl), kr = xr >= 0 ? RingOf(ring.dy2 + xr * xr) : k0;
+    sink(false, 0, cx - ring.xDisc);
+    int64_t e = ring.Last(kl);
+    for (int64_t k = kl; k > k0; --k) {
+        const int64_t inner = ring.Last(k - 1);
+        sink(ring.Over(k), cx - e, cx - inner);
+        e = inner;
+    }
+    sink(ring.Over(k0), cx - e, cx + e + 1);
+    for (int64_t k = k0 + 1; k <= kr; ++k) {
+        const int64_t outer = ring.Last(k);
+        sink(ring.Over(k), cx + e + 1, cx + outer + 1);
+        e = outer;
+    }
+    sink(false, cx + ring.xDisc + 1, int64_t(width));
+}
+
 // Writes the rows from runs added left to right without gaps; a run from the
 // same picture as the one before it is merged with it, so runs alternate and
 // each is one copy per plane. Every byte is written once, apart from a copy's
@@ -103,87 +141,69 @@ private:
     int32_t begin_ = 0, end_ = 0;
 };
 
-// Widest blended window, and the buffers it needs on the stack.
+// Widest blended window, and the buffers it needs on the stack (with room for
+// PaintRun's overshoot).
 constexpr int32_t kMaskCols = 4096;
-constexpr bool kPairRows = true;
 struct MaskBuffers {
-    alignas(16) uint8_t toggles[kMaskCols + 32] = {};  // all zero between windows
-    alignas(16) uint8_t mask[kMaskCols + 32];
-    alignas(16) uint8_t half[kMaskCols / 2 + 32];
+    alignas(16) uint8_t mask[kMaskCols + 64];
+    alignas(16) uint8_t half[kMaskCols / 2 + 64];
 };
 
-// The rings as one row meets them: squared row distance dy2, the disc's
-// half-width xDisc on the row, its outermost ring kMax; `over` is the picture
-// of the rings of parity overParity inside the disc, `base` the other one.
-struct RingRow {
-    int64_t cx, dy2, r2, xDisc, kMax, overParity;
-    const Planes &over, &base;
-
-    bool Over(int64_t k) const { return k % 2 == overParity; }
-    // Last x of ring k on the row: e_k = floor(sqrt(b_(k+1)^2 - dy2)), the
-    // disc's edge for the outermost ring.
-    int64_t Last(int64_t k) const { return std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc); }
-    // Whether the picture changes going out of ring k (into ring k + 1 or out of the disc).
-    bool EdgeAfter(int64_t k) const { return k < kMax || Over(kMax); }
-    // Whether column j shows `over`, decided as for a single pixel.
-    bool ShowsOver(int64_t j) const {
-        const int64_t d2 = dy2 + (j - cx) * (j - cx);
-        return d2 <= r2 && Over(RingOf(d2));
+// Writes columns [dl, dr) of the rows (dl even, dr - dl >= 32) by select
+// masks, in windows of up to kMaskCols columns (even starts, none narrower
+// than 32): each run paints its columns of the window's mask, and a full
+// window is written with one select pass per plane and row.
+class MaskRows {
+public:
+    MaskRows(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t dl, int32_t dr, MaskBuffers &buf)
+        : out_(out), rp_(rp), ring_(ring), dr_(dr), buf_(buf), wl_(dl) {
+        NextWindow();
     }
-};
+    MaskRows(const MaskRows &) = delete;
+    MaskRows &operator=(const MaskRows &) = delete;
 
-// Columns [wl, wr) of the rows (wl even, 32 <= wr - wl <= kMaskCols) by a
-// select mask: the state at wl decided directly, then a toggle at every ring
-// edge inside the window (cx - e_k on the left, cx + e_k + 1 on the right),
-// the running XOR of the toggles, one select pass per plane and row.
-void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t wl, int32_t wr,
-                 MaskBuffers &buf) {
-    auto toggle = [&](int64_t j) {
-        if (j > wl && j < wr) buf.toggles[j - wl] ^= 0xFF;
-    };
-    buf.toggles[0] = ring.ShowsOver(wl) ? 0xFF : 0;
-    // Edges right of the centre: e_k from wl - cx - 1 on, up to wr - cx - 2.
-    const int64_t cx = ring.cx;
-    const int64_t rA = std::max<int64_t>(wl - cx, 0), rB = std::min<int64_t>(wr - 1 - cx, ring.xDisc);
-    if (rB >= rA)
-        for (int64_t k = RingOf(ring.dy2 + rA * rA), kB = RingOf(ring.dy2 + rB * rB); k <= kB; ++k)
-            if (ring.EdgeAfter(k)) toggle(cx + ring.Last(k) + 1);
-    // Edges left of it: e_k from cx - wr + 1 up to cx - wl - 1.
-    const int64_t lA = std::max<int64_t>(cx - wr + 1, 0), lB = std::min<int64_t>(cx - wl - 1, ring.xDisc);
-    if (lB >= lA)
-        for (int64_t k = RingOf(ring.dy2 + lA * lA), kB = RingOf(ring.dy2 + lB * lB); k <= kB; ++k)
-            if (ring.EdgeAfter(k)) toggle(cx - ring.Last(k));
-
-    const size_t n = size_t(wr - wl), cn = (n + 1) / 2;
-    ToggleScan(buf.toggles, buf.mask, (n + 31) & ~size_t(31));
-    if (rp.chroma) EvenMask(buf.mask, buf.half, n);
-    const Planes &a = ring.over, &b = ring.base;
-    for (int r = 0; r < rp.rows; ++r) {
-        const ptrdiff_t y = rp.y[r] + wl, c = rp.c[r] + wl / 2;
-        SelectBytes(a.y + y, b.y + y, buf.mask, out.y + y, n);
-        if (rp.chroma) {
-            SelectBytes(a.u + c, b.u + c, buf.half, out.u + c, cn);
-            SelectBytes(a.v + c, b.v + c, buf.half, out.v + c, cn);
+    void operator()(bool over, int64_t j0, int64_t j1) {
+        j0 = std::max<int64_t>(j0, wl_);
+        j1 = std::min<int64_t>(j1, dr_);
+        while (j0 < j1) {
+            const int64_t end = std::min<int64_t>(j1, wr_);
+            PaintRun(buf_.mask, size_t(j0 - wl_), size_t(end - wl_), over ? 0xFF : 0);
+            j0 = end;
+            if (end == wr_) Finish();
         }
     }
-}
 
-// A row through a disc too narrow to blend: the outside, the rings from the
-// outermost in, ring k0 across the centre, the rings out again, the outside,
-// each as one run.
-void RingRuns(const Planes &out, const RowPair &rp, const RingRow &ring) {
-    const int64_t cx = ring.cx, k0 = RingOf(ring.dy2);
-    auto picture = [&](int64_t k) -> const Planes & { return ring.Over(k) ? ring.over : ring.base; };
-    // Rings reaching past the row's ends need not be visited.
-    const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, rp.width - 1 - cx);
-    const int64_t kl = RingOf(ring.dy2 + xl * xl), kr = xr >= 0 ? RingOf(ring.dy2 + xr * xr) : k0;
-    RunRows row(out, rp);
-    row.Add(ring.base, 0, cx - ring.xDisc);
-    for (int64_t k = kl; k > k0; --k) row.Add(picture(k), cx - ring.Last(k), cx - ring.Last(k - 1));
-    row.Add(picture(k0), cx - ring.Last(k0), cx + ring.Last(k0) + 1);
-    for (int64_t k = k0 + 1; k <= kr; ++k) row.Add(picture(k), cx + ring.Last(k - 1) + 1, cx + ring.Last(k) + 1);
-    row.Add(ring.base, cx + ring.xDisc + 1, rp.width);
-}
+private:
+    void NextWindow() {
+        int32_t n = std::min(dr_ - wl_, kMaskCols);
+        if (dr_ - wl_ - n > 0 && dr_ - wl_ - n < 32) n = (dr_ - wl_ - 32) & ~1;
+        wr_ = wl_ + n;
+    }
+
+    // mask picks `over` for luma, its even columns for chroma.
+    void Finish() {
+        const size_t n = size_t(wr_ - wl_), cn = (n + 1) / 2;
+        if (rp_.chroma) EvenMask(buf_.mask, buf_.half, n);
+        const Planes &a = ring_.over, &b = ring_.base;
+        for (int r = 0; r < rp_.rows; ++r) {
+            const ptrdiff_t y = rp_.y[r] + wl_, c = rp_.c[r] + wl_ / 2;
+            SelectBytes(a.y + y, b.y + y, buf_.mask, out_.y + y, n);
+            if (rp_.chroma) {
+                SelectBytes(a.u + c, b.u + c, buf_.half, out_.u + c, cn);
+                SelectBytes(a.v + c, b.v + c, buf_.half, out_.v + c, cn);
+            }
+        }
+        wl_ = wr_;
+        if (wl_ < dr_) NextWindow();
+    }
+
+    const Planes &out_;
+    const RowPair &rp_;
+    const RingRow &ring_;
+    int32_t dr_;
+    MaskBuffers &buf_;
+    int32_t wl_, wr_ = 0;
+};
 
 }  // namespace
 
@@ -227,30 +247,25 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
 
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t mirror = 2 * cy - i;
-        if (kPairRows && i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
-        const RowPair rp(g, i, kPairRows && i < cy && mirror < g.height ? int32_t(mirror) : -1);
+        if (i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
+        const RowPair rp(g, i, i < cy && mirror < g.height ? int32_t(mirror) : -1);
         const int64_t dy2 = (i - cy) * (i - cy);
         if (dy2 > r2) {  // the rows miss the disc
             CopyColumns(base, o, rp, 0, g.width);
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        const RingRow ring{cx, dy2, r2, xDisc, RingOf(dy2 + xDisc * xDisc), overParity, over, base};
+        const RingRow ring{cx, dy2, xDisc, overParity, over, base};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
         if (dr - dl < 32) {
-            RingRuns(o, rp, ring);
+            RunRows runs(o, rp);
+            ForEachRun(ring, g.width, [&](bool shows, int64_t j0, int64_t j1) { runs.Add(shows ? over : base, j0, j1); });
             continue;
         }
         CopyColumns(base, o, rp, 0, dl);
-        // Windows of up to kMaskCols columns, even starts, none narrower than 32.
-        for (int32_t wl = dl; wl < dr;) {
-            int32_t n = std::min(dr - wl, kMaskCols);
-            if (dr - wl - n > 0 && dr - wl - n < 32) n = (dr - wl - 32) & ~1;
-            BlendWindow(o, rp, ring, wl, wl + n, buf);
-            wl += n;
-        }
+        ForEachRun(ring, g.width, MaskRows(o, rp, ring, dl, dr, buf));
         CopyColumns(base, o, rp, dr, g.width);
     }
 }
