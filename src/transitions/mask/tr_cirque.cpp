@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "frame/extent.h"
@@ -65,11 +66,43 @@ inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp,
 struct RingRow {
     int64_t cx, dy2, xDisc, overParity;
     const Planes &over, &base;
+    const int32_t *edges;  // e_k by ring where RingEdges follows them, else null
 
     bool Over(int64_t k) const { return k % 2 == overParity; }
     // Last x of ring k on the row: e_k = floor(sqrt(b_(k+1)^2 - dy2)), the
     // disc's edge for the outermost ring.
-    int64_t Last(int64_t k) const { return std::min(FloorSqrt(RingOuterD2(k) - dy2), xDisc); }
+    int64_t Last(int64_t k) const {
+        return std::min<int64_t>(edges ? edges[k] : FloorSqrt(RingOuterD2(k) - dy2), xDisc);
+    }
+};
+
+// e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row,
+// followed from row to row while dy2 shrinks toward the centre row: each e_k
+// only grows, one step at a time, and a ring met for the first time gets its
+// root. Frames with more rings than the table holds take the roots every time.
+class RingEdges {
+public:
+    static constexpr int64_t kCapacity = 2048;
+    explicit RingEdges(int64_t kTop) : kTop_(kTop) {}
+
+    // The table for a row, or null.
+    const int32_t *Update(int64_t dy2, int64_t k0) {
+        if (kTop_ >= kCapacity) return nullptr;
+        if (dy2 > dy2_) first_ = kTop_ + 1;  // moving away from the centre: start afresh
+        for (int64_t k = k0; k <= kTop_; ++k) {
+            const int64_t room = RingOuterD2(k) - dy2;
+            int64_t e = k < first_ ? FloorSqrt(room) : e_[k];
+            while ((e + 1) * (e + 1) <= room) ++e;
+            e_[k] = int32_t(e);
+        }
+        first_ = std::min(first_, k0);
+        dy2_ = dy2;
+        return e_;
+    }
+
+private:
+    int64_t kTop_, first_ = INT64_MAX, dy2_ = INT64_MAX;
+    int32_t e_[kCapacity];
 };
 
 // The runs of a row that meets the disc, left to right as (shows `over`,
@@ -244,6 +277,7 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
     const int64_t overParity = firstHalf ? 1 : 0;
     const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
     MaskBuffers buf;
+    RingEdges edges(RingOf(r2));  // no ring of the disc lies further out
 
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t mirror = 2 * cy - i;
@@ -255,7 +289,7 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        const RingRow ring{cx, dy2, xDisc, overParity, over, base};
+        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(dy2, RingOf(dy2))};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
