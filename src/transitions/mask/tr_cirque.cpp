@@ -182,61 +182,29 @@ struct MaskBuffers {
     alignas(16) uint8_t half[kMaskCols / 2 + 64];
 };
 
-// Writes columns [dl, dr) of the rows (dl even, dr - dl >= 32) by select
-// masks, in windows of up to kMaskCols columns (even starts, none narrower
-// than 32): each run paints its columns of the window's mask, and a full
-// window is written with one select pass per plane and row.
-class MaskRows {
-public:
-    MaskRows(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t dl, int32_t dr, MaskBuffers &buf)
-        : out_(out), rp_(rp), ring_(ring), dr_(dr), buf_(buf), wl_(dl) {
-        NextWindow();
-    }
-    MaskRows(const MaskRows &) = delete;
-    MaskRows &operator=(const MaskRows &) = delete;
-
-    void operator()(bool over, int64_t j0, int64_t j1) {
-        j0 = std::max<int64_t>(j0, wl_);
-        j1 = std::min<int64_t>(j1, dr_);
-        while (j0 < j1) {
-            const int64_t end = std::min<int64_t>(j1, wr_);
-            PaintRun(buf_.mask, size_t(j0 - wl_), size_t(end - wl_), over ? 0xFF : 0);
-            j0 = end;
-            if (end == wr_) Finish();
+// Columns [wl, wr) of the rows (wl even, 32 <= wr - wl <= kMaskCols) by a
+// select mask: every run paints its part of the window's mask, left to
+// right, then one select pass per plane and row; chroma takes the mask of
+// the even columns.
+void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t wl, int32_t wr,
+                 MaskBuffers &buf) {
+    const int64_t n = wr - wl;
+    ForEachRun(ring, rp.width, [&](bool over, int64_t j0, int64_t j1) {
+        const int64_t p0 = std::clamp<int64_t>(j0 - wl, 0, n), p1 = std::clamp<int64_t>(j1 - wl, 0, n);
+        PaintRun(buf.mask, size_t(p0), size_t(p1), over ? 0xFF : 0);
+    });
+    const size_t cn = size_t(n + 1) / 2;
+    if (rp.chroma) EvenMask(buf.mask, buf.half, size_t(n));
+    const Planes &a = ring.over, &b = ring.base;
+    for (int r = 0; r < rp.rows; ++r) {
+        const ptrdiff_t y = rp.y[r] + wl, c = rp.c[r] + wl / 2;
+        SelectBytes(a.y + y, b.y + y, buf.mask, out.y + y, size_t(n));
+        if (rp.chroma) {
+            SelectBytes(a.u + c, b.u + c, buf.half, out.u + c, cn);
+            SelectBytes(a.v + c, b.v + c, buf.half, out.v + c, cn);
         }
     }
-
-private:
-    void NextWindow() {
-        int32_t n = std::min(dr_ - wl_, kMaskCols);
-        if (dr_ - wl_ - n > 0 && dr_ - wl_ - n < 32) n = (dr_ - wl_ - 32) & ~1;
-        wr_ = wl_ + n;
-    }
-
-    // mask picks `over` for luma, its even columns for chroma.
-    void Finish() {
-        const size_t n = size_t(wr_ - wl_), cn = (n + 1) / 2;
-        if (rp_.chroma) EvenMask(buf_.mask, buf_.half, n);
-        const Planes &a = ring_.over, &b = ring_.base;
-        for (int r = 0; r < rp_.rows; ++r) {
-            const ptrdiff_t y = rp_.y[r] + wl_, c = rp_.c[r] + wl_ / 2;
-            SelectBytes(a.y + y, b.y + y, buf_.mask, out_.y + y, n);
-            if (rp_.chroma) {
-                SelectBytes(a.u + c, b.u + c, buf_.half, out_.u + c, cn);
-                SelectBytes(a.v + c, b.v + c, buf_.half, out_.v + c, cn);
-            }
-        }
-        wl_ = wr_;
-        if (wl_ < dr_) NextWindow();
-    }
-
-    const Planes &out_;
-    const RowPair &rp_;
-    const RingRow &ring_;
-    int32_t dr_;
-    MaskBuffers &buf_;
-    int32_t wl_, wr_ = 0;
-};
+}
 
 }  // namespace
 
@@ -299,7 +267,13 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
             continue;
         }
         CopyColumns(base, o, rp, 0, dl);
-        ForEachRun(ring, g.width, MaskRows(o, rp, ring, dl, dr, buf));
+        // Windows of up to kMaskCols columns, even starts, none narrower than 32.
+        for (int32_t wl = dl; wl < dr;) {
+            int32_t n = std::min(dr - wl, kMaskCols);
+            if (dr - wl - n > 0 && dr - wl - n < 32) n = (dr - wl - 32) & ~1;
+            BlendWindow(o, rp, ring, wl, wl + n, buf);
+            wl += n;
+        }
         CopyColumns(base, o, rp, dr, g.width);
     }
 }
