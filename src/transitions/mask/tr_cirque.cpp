@@ -77,31 +77,34 @@ struct RingRow {
 };
 
 // e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row,
-// followed from row to row while dy2 shrinks toward the centre row: each e_k
-// only grows, one step at a time, and a ring met for the first time gets its
-// root. Frames with more rings than the table holds take the roots every time.
+// followed from one row to the next one closer to the centre row (dy one
+// less): there e_k^2 grows by 2 dy - 1, which moves the root by less than one
+// where e_k >= dy, so e_k grows by one step or none; inner rings, rings met
+// for the first time and any other row order take the root. Frames with more
+// rings than the table holds take the roots every time.
 class RingEdges {
 public:
     static constexpr int64_t kCapacity = 2048;
     explicit RingEdges(int64_t kTop) : kTop_(kTop) {}
 
-    // The table for a row, or null.
-    const int32_t *Update(int64_t dy2, int64_t k0) {
+    // The table for the row at distance dy from the centre row, or null.
+    const int32_t *Update(int64_t dy, int64_t k0) {
         if (kTop_ >= kCapacity) return nullptr;
-        if (dy2 > dy2_) first_ = kTop_ + 1;  // moving away from the centre: start afresh
+        const int64_t dy2 = dy * dy;
+        const bool next = dy == dy_ - 1;  // the row after the last one, toward the centre
+        const int64_t first = next ? first_ : kTop_ + 1;
         for (int64_t k = k0; k <= kTop_; ++k) {
             const int64_t room = RingOuterD2(k) - dy2;
-            int64_t e = k < first_ ? FloorSqrt(room) : e_[k];
-            while ((e + 1) * (e + 1) <= room) ++e;
-            e_[k] = int32_t(e);
+            const int64_t e = k >= first ? e_[k] : -1;
+            e_[k] = int32_t(e >= 0 && e >= dy_ ? e + ((e + 1) * (e + 1) <= room) : FloorSqrt(room));
         }
-        first_ = std::min(first_, k0);
-        dy2_ = dy2;
+        first_ = next ? std::min(first_, k0) : k0;
+        dy_ = dy;
         return e_;
     }
 
 private:
-    int64_t kTop_, first_ = INT64_MAX, dy2_ = INT64_MAX;
+    int64_t kTop_, first_ = 0, dy_ = -2;
     int32_t e_[kCapacity];
 };
 
@@ -257,7 +260,7 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(dy2, RingOf(dy2))};
+        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(cy - i, RingOf(dy2))};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
