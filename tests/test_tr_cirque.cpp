@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/numeric.h"
+#include "reference/reference.h"
 #include "support/frames.h"
 #include "support/mask_picture.h"
 #include "transitions/mask/tr_cirque.h"
@@ -181,6 +182,33 @@ TEST(TrCirque, GeometryFromFromClippedToOut) {
                     if (2 * rr >= rows || 2 * c >= cols) {
                         ASSERT_EQ(out.U().At(rr, c), u[kGuardBytes + size_t(rr) * 20 + size_t(c)]);
                     }
+        }
+}
+
+// Rows whose disc is wider than one mask window (4096 columns) are written in
+// several windows; a narrow tall frame meets many rings per column. Both
+// against the literal per-pixel path, every byte of the three planes.
+TEST(TrCirque, WideAndTallFramesMatchTheLiteralPath) {
+    const ref::Entry *entry = ref::Find("TrCirque");
+    ASSERT_NE(entry, nullptr);
+    struct Size {
+        int32_t w, h, extra;
+    } sizes[] = {{9001, 6, 5}, {8230, 3, 0}, {4130, 9, 17}, {4097, 2, 1}, {7, 3001, 3}};
+    for (const Size &s : sizes)
+        for (double position : {10.0, 33.0, 49.0, 50.0, 77.0, 99.5}) {
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << position);
+            TestFrame from(s.w, s.h, s.extra), to(s.w, s.h, s.extra), outRef(s.w, s.h, s.extra),
+                outNew(s.w, s.h, s.extra);
+            SplitMix rng(uint64_t(s.w) * 131 + uint64_t(s.h));
+            MakeDistinct(from, to, rng);
+            SplitMix same = rng;
+            outRef.FillRandom(rng);
+            outNew.FillRandom(same);
+            TransProgress pRef = MakeProgress(100, position), pNew = pRef;
+            entry->reference(outRef.Frame(), from.Frame(), to.Frame(), &pRef, nullptr);
+            GetTransInfo(8)->proc(outNew.Frame(), from.Frame(), to.Frame(), &pNew);
+            for (int k = 0; k < 3; ++k) ASSERT_TRUE(outRef.Plane(k).Raw() == outNew.Plane(k).Raw()) << "plane " << k;
+            EXPECT_TRUE(outNew.GuardsIntact());
         }
 }
 

@@ -247,7 +247,7 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
     const Planes &base = firstHalf ? b : a, &over = firstHalf ? a : b;
     const int64_t overParity = firstHalf ? 1 : 0;
     const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
-    MaskBuffers buf;
+    MaskBuffers buf{};
     RingEdges edges(RingOf(r2));  // no ring of the disc lies further out
 
     for (int32_t i = 0; i < g.height; ++i) {
