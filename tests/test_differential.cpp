@@ -70,7 +70,7 @@ TEST_P(Differential, MatchesReference) {
     const TransInfo *row = GetTransInfo(GetParam());
     ASSERT_NE(row, nullptr);
     const ref::Entry *entry = ref::Find(row->name);
-    if (!entry) GTEST_SKIP() << "no reference for " << row->name;
+    ASSERT_NE(entry, nullptr) << "every catalogue row has a literal reference; none for " << row->name;
     SplitMix rng(Seed() * 31 + uint64_t(GetParam()));
 
     std::vector<Case> cases;
