@@ -22,8 +22,4 @@ void ERASEFX_CALL Wind(TransFrame *out, const TransFrame *from, const TransFrame
 void ERASEFX_CALL MoveRect1(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress);
 void ERASEFX_CALL MoveRect2(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress);
 
-// Temporary body of a catalogue row whose transition is not written yet:
-// copies `from` into `out` whole.
-void PendingCopyFrom(TransFrame *out, const TransFrame *from, bool fullResolution);
-
 }  // namespace efx

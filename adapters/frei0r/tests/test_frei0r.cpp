@@ -143,40 +143,6 @@ private:
     std::string error_;
 };
 
-// A row whose procedure is still the copy of `from` shows `from` at the end;
-// no finished transition does.
-bool IsPlaceholder(int row) {
-    const TransInfo *info = GetTransInfo(row);
-    const int w = 64, h = 48;
-    const bool full = info->flag == 1;
-    const int cw = full ? w : (w + 1) / 2, ch = full ? h : (h + 1) / 2;
-    const size_t bytes = size_t(w) * h + 2 * size_t(cw) * ch;
-    std::vector<uint8_t> a(bytes), b(bytes), o(bytes, 0);
-    uint32_t s = 12345;
-    for (size_t k = 0; k < bytes; ++k) {
-        s = s * 1664525u + 1013904223u;
-        a[k] = uint8_t(s >> 24);
-        b[k] = uint8_t(s >> 16);
-    }
-    auto frame = [&](std::vector<uint8_t> &v) {
-        TransFrame f{};
-        f.yPlane = v.data();
-        f.uPlane = f.yPlane + size_t(w) * h;
-        f.vPlane = f.uPlane + size_t(cw) * ch;
-        f.width = w;
-        f.height = h;
-        f.yPitch = w;
-        f.uPitch = f.vPitch = cw;
-        return f;
-    };
-    TransFrame fo = frame(o), fa = frame(a), fb = frame(b);
-    TransProgress p{};
-    p.duration = 1.0;
-    p.position = 1.0;
-    info->proc(&fo, &fa, &fb, &p);
-    return o == a;
-}
-
 class EachRow : public testing::TestWithParam<int> {};
 
 std::string RowName(const testing::TestParamInfo<int> &info) { return LowerName(info.param); }
@@ -273,7 +239,6 @@ TEST_P(EachRow, EndsAtAnOddSize) {
     EXPECT_GE(ShareClose(plugin.Mix(a, b, 0.0), kRed), kEndShare);
     const double atEnd = ShareClose(plugin.Mix(a, b, 1.0), kBlue);
     plugin.deinit();
-    if (IsPlaceholder(row)) GTEST_SKIP() << GetTransInfo(row)->name << " still copies `from`";
     EXPECT_GE(atEnd, kEndShare);
 }
 
@@ -485,7 +450,6 @@ TEST_P(MeltEachRow, StartsAtAAndEndsAtB) {
     RecordProperty("share_close_at_start", std::to_string(atStart));
     RecordProperty("share_close_at_end", std::to_string(atEnd));
     EXPECT_GE(atStart, kEndShare) << "first mixed frame";
-    if (IsPlaceholder(row)) GTEST_SKIP() << GetTransInfo(row)->name << " still copies `from`";
     EXPECT_GE(atEnd, kEndShare) << "last mixed frame";
     if (std::string(GetTransInfo(row)->name) == "wind") return;  // new random pushes every frame
     Plugin plugin(PluginPath(row));
