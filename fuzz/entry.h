@@ -109,37 +109,6 @@ inline bool Shapes(const char *name) {
     return false;
 }
 
-// Whether a shaping row writes its position back yet (a placeholder that
-// still copies `from` leaves the record alone); probed once per row.
-inline bool WritesBack(const TransInfo &row, int32_t index) {
-    static int known[16] = {};
-    if (known[index] == 0) {
-        int answer = 2;
-        if (Shapes(row.name)) {
-            uint8_t planes[3][16] = {};
-            TransFrame f;
-            std::memset(&f, 0, sizeof f);
-            f.yPlane = planes[0];
-            f.uPlane = planes[1];
-            f.vPlane = planes[2];
-            f.width = f.height = f.yPitch = f.uPitch = f.vPitch = 4;
-            TransFrame o = f, a = f, b = f;
-            uint8_t outPlanes[3][16] = {};
-            o.yPlane = outPlanes[0];
-            o.uPlane = outPlanes[1];
-            o.vPlane = outPlanes[2];
-            TransProgress p;
-            std::memset(&p, 0, sizeof p);
-            p.duration = 10;
-            p.position = 2.5;
-            row.proc(&o, &a, &b, &p);
-            answer = p.position != 2.5 ? 1 : 2;
-        }
-        known[index] = answer;
-    }
-    return known[index] == 1;
-}
-
 inline void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
@@ -184,7 +153,7 @@ inline int Run(const uint8_t *data, size_t size) {
     out.Fill(r);
     const std::vector<uint8_t> fromBefore = from.Bytes(), toBefore = to.Bytes(), outBefore = out.Bytes();
     const TransFrame fromRecord = from.frame, toRecord = to.frame, outRecord = out.frame;
-    const bool shapes = WritesBack(*row, index);
+    const bool shapes = Shapes(row->name);
 
     TransProgress progress;
     std::memset(&progress, 0xC5, sizeof progress);

@@ -168,18 +168,6 @@ inline bool IsShaping(const char *name) {
     return false;
 }
 
-// Whether a shaping row writes its position back yet: a row whose procedure
-// is still the placeholder copy of `from` leaves the record alone, and is then
-// checked as one of the rows that never write it.
-inline bool WritesBack(const TransInfo &row, Caller call, void *context) {
-    if (!IsShaping(row.name)) return false;
-    const Layout layout = row.flag == 1 ? Layout::Yuv444 : Layout::Yuv420;
-    TestFrame from(4, 4, 0, layout), to(4, 4, 0, layout), out(4, 4, 0, layout);
-    TransProgress rec = test::MakeProgress(10.0, 2.5);
-    call(row.proc, out.Frame(), from.Frame(), to.Frame(), &rec, context);
-    return rec.position != 2.5;
-}
-
 // Random pushes differ from call to call: its pictures are not compared.
 inline bool IsDeterministic(const char *name) { return std::strcmp(name, "wind") != 0; }
 
@@ -253,7 +241,7 @@ inline void SweepRow(const TransInfo &row, const Geo &g, const std::vector<Progr
     MarkGuards(from, 0x3C);
     MarkGuards(to, 0xC3);
     const Snapshot fromBefore(from), toBefore(to), outBefore(out);
-    const bool shaping = WritesBack(row, call, context), deterministic = IsDeterministic(row.name);
+    const bool shaping = IsShaping(row.name), deterministic = IsDeterministic(row.name);
     const bool empty = g.w <= 0 || g.h <= 0;
 
     struct Render {
