@@ -8,26 +8,44 @@ cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 
+# Runs one ctest preset and adds its counts to the totals printed at the end.
+passed=0
+failed=0
+run_ctest() {
+  mkdir -p build
+  local log=build/ctest-$1.log rc=0
+  ctest --preset "$1" 2>&1 | tee "$log" || rc=$?
+  local total fails
+  total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -n 1)
+  fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  passed=$((passed + ${total:-0} - ${fails:-0}))
+  failed=$((failed + ${fails:-0}))
+  if [ "$rc" -ne 0 ]; then
+    echo "ctest: $passed passed, $failed failed"
+    exit "$rc"
+  fi
+}
+
 echo "== native build and tests"
 cmake --preset native
 cmake --build --preset native
-ctest --preset native
+run_ctest native
 
 echo "== 32-bit Windows DLL under wine"
 cmake --preset win32
 cmake --build --preset win32
-ctest --preset win32
+run_ctest win32
 
 echo "== sanitizers: every test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake --preset sanitize
 cmake --build --preset sanitize
-ctest --preset sanitize
+run_ctest sanitize
 
 echo "== ThreadSanitizer: the thread test"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cmake --preset tsan
 cmake --build --preset tsan
-ctest --preset tsan
+run_ctest tsan
 
 echo "== fuzzing (${ERASEFX_FUZZ_SECONDS:=60} s)"
 # New inputs go to build/fuzz/work; fuzz/corpus is read as seeds. A crash,
@@ -48,3 +66,4 @@ fi
 grep -E '^(Done|stat::)' build/fuzz/fuzz.log
 
 echo "== all tests passed"
+echo "ctest: $passed passed, $failed failed"
