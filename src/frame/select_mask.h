@@ -1,6 +1,6 @@
-// Per-byte selection between two rows by a mask built from toggles: a row
+// Per-byte selection between two rows by a mask painted from runs: a row
 // segment where the picture changes every few bytes is written with one
-// blend pass instead of many short copies.
+// select pass instead of many short copies.
 #pragma once
 
 #include <cstddef>
@@ -12,33 +12,6 @@
 #endif
 
 namespace efx {
-
-// mask[k] = toggles[0] ^ ... ^ toggles[k] for k < n rounded up to 16 (bytes
-// 0x00 or 0xFF), clearing those toggles for the next use.
-inline void ToggleScan(uint8_t *toggles, uint8_t *mask, size_t n) {
-#if defined(EFX_SELECT_MASK_SSE2)
-    __m128i carry = _mm_setzero_si128();
-    for (size_t k = 0; k < n; k += 16) {
-        __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(toggles + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(toggles + k), _mm_setzero_si128());
-        // Prefix XOR within the 16 bytes, then the running state of the bytes before.
-        t = _mm_xor_si128(t, _mm_slli_si128(t, 1));
-        t = _mm_xor_si128(t, _mm_slli_si128(t, 2));
-        t = _mm_xor_si128(t, _mm_slli_si128(t, 4));
-        t = _mm_xor_si128(t, _mm_slli_si128(t, 8));
-        t = _mm_xor_si128(t, carry);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + k), t);
-        carry = _mm_srai_epi32(_mm_shuffle_epi32(t, 0xFF), 31);  // byte 15 (0x00 or 0xFF) everywhere
-    }
-#else
-    uint8_t state = 0;
-    for (size_t k = 0; k < ((n + 15) & ~size_t(15)); ++k) {
-        state ^= toggles[k];
-        toggles[k] = 0;
-        mask[k] = state;
-    }
-#endif
-}
 
 // mask[p0 ... p1 - 1] = v for a run painted left to right among others: it
 // stores whole 16-byte blocks and always at least 64 bytes, so up to 63 bytes
