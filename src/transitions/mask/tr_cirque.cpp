@@ -260,7 +260,7 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(cy - i, RingOf(dy2))};
+        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(i < cy ? cy - i : i - cy, RingOf(dy2))};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
