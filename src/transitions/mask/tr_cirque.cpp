@@ -254,13 +254,13 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
         const int64_t mirror = 2 * cy - i;
         if (i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
         const RowPair rp(g, i, i < cy && mirror < g.height ? int32_t(mirror) : -1);
-        const int64_t dy2 = (i - cy) * (i - cy);
+        const int64_t dy = i < cy ? cy - i : i - cy, dy2 = dy * dy;
         if (dy2 > r2) {  // the rows miss the disc
             CopyColumns(base, o, rp, 0, g.width);
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(i < cy ? cy - i : i - cy, RingOf(dy2))};
+        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(dy, RingOf(dy2))};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
