@@ -266,7 +266,8 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
         if (dr - dl < 32) {
             RunRows runs(o, rp);
-            ForEachRun(ring, g.width, [&](bool shows, int64_t j0, int64_t j1) { runs.Add(shows ? over : base, j0, j1); });
+            ForEachRun(ring, g.width,
+                       [&](bool shows, int64_t j0, int64_t j1) { runs.Add(shows ? over : base, j0, j1); });
             continue;
         }
         CopyColumns(base, o, rp, 0, dl);
