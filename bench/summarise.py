@@ -13,10 +13,12 @@ def main(path):
     reference = collections.defaultdict(dict)
     threads = collections.defaultdict(dict)  # row -> {n: fps}
     order = []
+    # With --benchmark_repetitions the medians stand for each benchmark.
+    medians = any(b.get("aggregate_name") == "median" for b in data["benchmarks"])
     for b in data["benchmarks"]:
-        if b.get("run_type") == "aggregate":
+        if medians != (b.get("aggregate_name") == "median"):
             continue
-        parts = b["name"].split("/")
+        parts = b.get("run_name", b["name"]).split("/")
         kind, row = parts[0], parts[1]
         if row not in order:
             order.append(row)
@@ -25,7 +27,7 @@ def main(path):
         elif kind == "reference":
             reference[row][parts[3]] = b["real_time"]
         elif kind == "threads":
-            n = int(b["name"].rsplit("threads:", 1)[1])
+            n = int(b.get("run_name", b["name"]).rsplit("threads:", 1)[1])
             threads[row][n] = b["items_per_second"]
 
     print("### Per frame, worst position (ratio to a frame copy measured in the same run)\n")
