@@ -276,5 +276,21 @@ TEST(NTriangle, NarrowFramesUseTwoColumnTeeth) {
             }
 }
 
+// Rendered in place, into `from` or into `to`, a frame shows what it shows
+// drawn into separate planes, for fractions where either picture covers
+// most of a tooth's row.
+TEST(NTriangle, InPlaceMatchesSeparatePlanes) {
+    for (double fraction : {0.1, 0.3, 0.5, 0.7, 0.9})
+        for (bool intoFrom : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "at " << fraction << (intoFrom ? " into from" : " into to"));
+            MaskFixture f(97, 40, 3);
+            f.Run("nTriangle", 1, fraction);
+            TestFrame &shared = intoFrom ? f.from : f.to;
+            TransProgress p = MakeProgress(1, fraction);
+            RowNamed("nTriangle").proc(shared.Frame(), f.from.Frame(), f.to.Frame(), &p);
+            for (int k = 0; k < 3; ++k) EXPECT_TRUE(VisibleEqual(shared, f.out, k)) << "plane " << k;
+        }
+}
+
 }  // namespace
 }  // namespace efx::test

@@ -45,6 +45,10 @@ inline void CopyRowSpan(const Planes &src, const Planes &dst, const Geometry &g,
 // the same columns, so a row is the two columns of one tooth where the bounds
 // flip, then span copies repeated per tooth (the last one cut off at the
 // frame's width).
+// Rows are drawn as a whole-row copy with the other picture's runs over it,
+// so a row writes some bytes twice; when `out` shares its planes with one of
+// the pictures, that one is the row's base, so nothing is read after it was
+// overwritten.
 // At position 0 the two bounds meet only in exact arithmetic: where m * rise
 // rounds just below a half, one pixel of that column shows `to` (130x61: row
 // 30 of column 7 of every tooth).
@@ -71,7 +75,7 @@ void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const Trans
         // (one tooth's tail joined to the next one's head).
         if (lowerEnd >= upperBegin) {
             CopyRowSpan(b, o, g, i, 0, g.width);
-        } else if (2 * (upperBegin - lowerEnd) <= toothW) {
+        } else if (o.y == b.y || (o.y != a.y && 2 * (upperBegin - lowerEnd) <= toothW)) {
             CopyRowSpan(b, o, g, i, 0, g.width);
             for (int64_t base = 0; base + lowerEnd < g.width; base += toothW)
                 CopyRowSpan(a, o, g, i, int32_t(base + lowerEnd),
