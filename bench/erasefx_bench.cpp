@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,12 +57,10 @@ struct Frame {
     }
 };
 
-// Seconds for one frame copy of this size and layout, the median of a few
-// timed batches, measured once per run.
+// Seconds for one frame copy of this size and layout: the median of a few
+// timed batches, measured next to each benchmark so that both see the same
+// machine state.
 double FrameCopySeconds(int32_t w, int32_t h, bool full) {
-    static std::map<std::tuple<int32_t, int32_t, bool>, double> cache;
-    auto key = std::make_tuple(w, h, full);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
     Frame a(w, h, full, 1), b(w, h, full, 2);
     std::vector<double> runs;
     for (int r = 0; r < 9; ++r) {
@@ -77,7 +74,7 @@ double FrameCopySeconds(int32_t w, int32_t h, bool full) {
         runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n);
     }
     std::sort(runs.begin(), runs.end());
-    return cache[key] = runs[runs.size() / 2];
+    return runs[runs.size() / 2];
 }
 
 using Render = void (*)(TransFrame *, const TransFrame *, const TransFrame *, TransProgress *, const uint32_t *);
