@@ -3,6 +3,8 @@
 // the planes it must leave alone.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 #include "reference/reference.h"
@@ -203,39 +205,27 @@ TEST(Turn, OddFirstRowMixesWithBackground) {
     }
 }
 
-TEST(Turn, EmptyFramesWriteNothingButThePosition) {
-    for (auto [w, h] : {std::pair{8, 0}, std::pair{0, 8}, std::pair{8, -2}, std::pair{-1, 8}}) {
-        SCOPED_TRACE(testing::Message() << w << "x" << h);
-        Fixture f(8, 8, 3);
-        TestFrame before(8, 8, 3);
-        SplitMix rng(8 * 7 + 8);
-        Fixture::Fill(before, rng);
-        Fixture::Fill(before, rng);
-        before.FillRandom(rng);
-        f.out.Frame()->width = w;
-        f.out.Frame()->height = h;
+// An empty frame, or a luma pitch below the width or a chroma pitch below
+// half of it (which would take the per-pixel pass past the planes), draws
+// nothing; the shaped position is still stored.
+TEST(Turn, UnusableFramesWriteNothingButThePosition) {
+    struct Row {
+        int32_t w, h, yPitch, uPitch;
+    } rows[] = {
+        {8, 0, 11, 7},   {0, 8, 11, 7},   {8, -2, 11, 7},  {-1, 8, 11, 7},
+        {20, 10, 19, 10}, {20, 10, 20, 9}, {20, 10, 0, 10}, {20, 10, -20, -10},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(testing::Message() << r.w << "x" << r.h << " pitches " << r.yPitch << " " << r.uPitch);
+        Fixture f(r.w > 0 ? r.w : 8, r.h > 0 ? r.h : 8, 3);
+        const std::vector<uint8_t> y = f.out.Y().Raw(), u = f.out.U().Raw(), v = f.out.V().Raw();
+        TransFrame *o = f.out.Frame();
+        o->width = r.w;
+        o->height = r.h;
+        o->yPitch = r.yPitch;
+        o->uPitch = o->vPitch = r.uPitch;
         f.Run(10, 2.5);
-        EXPECT_TRUE(f.out.SameBytes(before));
-        EXPECT_EQ(f.progress.position, 0.23259016495794274);
-    }
-}
-
-TEST(Turn, PitchesTooSmallForARowDrawNothing) {
-    // A luma pitch below the width, or a chroma pitch below half of it, would
-    // take the per-pixel pass past the planes: nothing is drawn, as for an
-    // empty frame; the shaped position is still stored.
-    for (auto [yPitch, uPitch] : {std::pair{19, 10}, std::pair{20, 9}, std::pair{0, 10}, std::pair{-20, -10}}) {
-        SCOPED_TRACE(testing::Message() << yPitch << " " << uPitch);
-        Fixture f(20, 10, 0);
-        TestFrame before(20, 10, 0);
-        SplitMix rng(20 * 7 + 10);
-        Fixture::Fill(before, rng);
-        Fixture::Fill(before, rng);
-        before.FillRandom(rng);
-        f.out.Frame()->yPitch = yPitch;
-        f.out.Frame()->uPitch = uPitch;
-        f.Run(10, 2.5);
-        EXPECT_TRUE(f.out.SameBytes(before));
+        EXPECT_TRUE(f.out.Y().Raw() == y && f.out.U().Raw() == u && f.out.V().Raw() == v);
         EXPECT_EQ(f.progress.position, 0.23259016495794274);
     }
 }
