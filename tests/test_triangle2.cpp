@@ -32,11 +32,6 @@ struct Fixture {
         EXPECT_TRUE(out.GuardsIntact());
         return p.position;
     }
-    struct Snapshot {
-        std::vector<uint8_t> y, u, v;
-        explicit Snapshot(const TestFrame &f) : y(f.Y().Raw()), u(f.U().Raw()), v(f.V().Raw()) {}
-        bool Same(const TestFrame &f) const { return y == f.Y().Raw() && u == f.U().Raw() && v == f.V().Raw(); }
-    };
     // The per-pixel path: `from` where the four triangles hold.
     testing::AssertionResult Triangles(int32_t insetX, int32_t insetY) {
         const int32_t cx = (out.Width() + 1) / 2, cy = (out.Height() + 1) / 2;
@@ -117,7 +112,7 @@ TEST(Triangle2, EmptyFramesStillWriteBack) {
             Fixture f(10, 10, 3);
             f.out.Frame()->width = w;
             f.out.Frame()->height = h;
-            const Fixture::Snapshot before(f.out);
+            const Snapshot before(f.out);
             const double p = f.Run(10, position);
             EXPECT_EQ(p, position == 2.5 ? 0.23259016495794274 : 0.0);
             EXPECT_TRUE(before.Same(f.out));

@@ -26,11 +26,11 @@ struct Fixture {
     // Runs the row; checks from, to and the guard bands and the written-back
     // position. Returns it.
     double Run(double duration, double position) {
-        const std::vector<uint8_t> fy = from.Y().Raw(), fu = from.U().Raw(), ty = to.Y().Raw(), tv = to.V().Raw();
+        const Snapshot fromBefore(from), toBefore(to);
         TransProgress p = MakeProgress(duration, position);
         GetTransInfo(7)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
         EXPECT_EQ(p.position, BounceEase(position, duration));
-        EXPECT_TRUE(fy == from.Y().Raw() && fu == from.U().Raw() && ty == to.Y().Raw() && tv == to.V().Raw());
+        EXPECT_TRUE(fromBefore.Same(from) && toBefore.Same(to)) << "from or to written";
         EXPECT_TRUE(out.GuardsIntact());
         return p.position;
     }
