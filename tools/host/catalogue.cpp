@@ -4,40 +4,18 @@
 #include <cctype>
 #include <cstring>
 
+#include "transition_list.h"
+
 namespace host {
 
 namespace {
 
 constexpr const char *kExpectedType = "erase type";
-constexpr int32_t kExpectedCount = 16;
+constexpr int32_t kExpectedCount = efx::kTransitionCount;
 
 using GetTypeFn = const char *(*)(void);
 using GetCountFn = int32_t (*)(void);
 using GetInfoFn = const TransInfo *(ERASEFX_CALL *)(int32_t);
-
-struct Description {
-    const char *name;
-    const char *text;
-};
-
-const Description kDescriptions[] = {
-    {"erase", "wipes the new picture in from the left behind a hard vertical edge"},
-    {"erase_slide", "slides the new picture in from the left over the still old one"},
-    {"bar", "wipes in bands of 32 rows, each 32 columns behind the band above"},
-    {"drop", "lets 32-row strips of the old picture fall out of the frame"},
-    {"4Triangle", "cuts the frame along its diagonals and slides the triangles apart"},
-    {"nTriangle", "opens a slanted band of the new picture in each of ten teeth"},
-    {"Triangle2", "flattens the four triangles cut by the diagonals into the new picture"},
-    {"Triangle3", "grows the four diagonal triangles of the new picture back with a bounce"},
-    {"TrCirque", "turns concentric rings to the new picture, odd rings first, then even"},
-    {"blind", "venetian blinds from the bottom whose new-picture part grows"},
-    {"turn", "turns the picture over about its horizontal centre line, on black"},
-    {"roll", "moves a shaded, mirrored roll across from left to right"},
-    {"roll_right_top", "folds the bottom-left corner over along a 45-degree crease"},
-    {"wind", "blows the old picture away to the right in two-row streaks"},
-    {"MoveRect_1", "breaks the old picture into 9x7 tiles that shrink and fly apart"},
-    {"MoveRect_2", "breaks the old picture into 10x8 tiles that shrink and drift sideways"},
-};
 
 std::string Lower(const std::string &s) {
     std::string r = s;
@@ -147,8 +125,8 @@ const Row *Catalogue::Find(const std::string &key, std::string &error) const {
 }
 
 const char *Describe(const std::string &name) {
-    for (const Description &d : kDescriptions)
-        if (name == d.name) return d.text;
+    for (const efx::TransitionFacts &t : efx::kTransitions)
+        if (name == t.name) return t.description;
     return "";
 }
 
