@@ -5,10 +5,11 @@
 // exactly rows x pitch bytes, so the address sanitizer reports any byte read
 // or written past it. Besides that, the run traps when `from`, `to`, the host
 // data or `duration` change, or a shaping row writes back a position that is
-// not finite.
+// not finite, or when a call inside the host contract draws other bytes
+// than the literal reference.
 //
 // Layout of an input (missing bytes read as 0; plane bytes repeat the tail):
-//   0      row (mod 16)
+//   0      row (modulo the number of rows in the list)
 //   1      flags: 1 sizes from -2 (not 0), 2 luma pitch below the row,
 //          4 chroma pitch below the row, 8 vPitch differs from uPitch,
 //          16 `from` names another width and height (read by TrCirque
@@ -27,6 +28,8 @@
 #include <vector>
 
 #include "erasefx/erasefx.h"
+#include "reference/reference.h"
+#include "transition_list.h"
 #include "transitions/tiles/wind.h"
 
 namespace efx::fuzz {
@@ -103,19 +106,13 @@ struct Frame {
     }
 };
 
-inline bool Shapes(const char *name) {
-    for (const char *n : {"blind", "Triangle2", "Triangle3", "turn", "wind", "roll_right_top"})
-        if (std::strcmp(name, n) == 0) return true;
-    return false;
-}
-
 inline void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
 inline int Run(const uint8_t *data, size_t size) {
     Reader r(data, size);
-    const int32_t index = r.Byte() % 16;
+    const int32_t index = r.Byte() % kTransitionCount;
     const uint8_t flags = r.Byte();
     const bool odd = flags & 1;
     int32_t w = r.U16() % 301, h = r.U16() % 301;
@@ -153,13 +150,21 @@ inline int Run(const uint8_t *data, size_t size) {
     out.Fill(r);
     const std::vector<uint8_t> fromBefore = from.Bytes(), toBefore = to.Bytes(), outBefore = out.Bytes();
     const TransFrame fromRecord = from.frame, toRecord = to.frame, outRecord = out.frame;
-    const bool shapes = Shapes(row->name);
+    const bool shapes = WritesBackPosition(index);
 
     TransProgress progress;
     std::memset(&progress, 0xC5, sizeof progress);
     progress.duration = duration;
     progress.position = position;
     const TransProgress before = progress;
+    // Inside the host contract the literal reference must draw the same bytes.
+    const bool inContract = w > 0 && h > 0 && (flags & (2 | 4 | 8 | 16)) == 0 && std::isnormal(duration) &&
+                            duration > 0 && position >= 0 && position <= duration;
+    Frame literal(w, h, yPitch, uPitch, vPitch, chromaRows, full);
+    std::memcpy(literal.y.data.get(), out.y.data.get(), out.y.bytes);
+    std::memcpy(literal.u.data.get(), out.u.data.get(), out.u.bytes);
+    std::memcpy(literal.v.data.get(), out.v.data.get(), out.v.bytes);
+    TransProgress literalProgress = progress;
 
     if (std::strcmp(row->name, "wind") == 0)
         WindWithValues(&out.frame, &from.frame, &to.frame, &progress, winds.data());
@@ -173,6 +178,13 @@ inline int Run(const uint8_t *data, size_t size) {
     Check(std::memcmp(&progress, &before, offsetof(TransProgress, position)) == 0);
     // An empty frame: nothing drawn.
     if (w <= 0 || h <= 0) Check(out.Bytes() == outBefore);
+    if (inContract) {
+        const ref::Entry *entry = ref::Find(row->name);
+        Check(entry != nullptr);
+        entry->reference(&literal.frame, &from.frame, &to.frame, &literalProgress, winds.data());
+        Check(literal.Bytes() == out.Bytes());
+        Check(std::memcmp(&literalProgress, &progress, sizeof progress) == 0);
+    }
     if (shapes)
         Check(std::isfinite(progress.position));
     else

@@ -1,6 +1,7 @@
 // Plane addressing and the block helpers every transition shares: whole-plane
-// and whole-row copies and fills, span copies, and the mask mixing rule with
-// its chroma-site rule.
+// and whole-row copies and fills, and the span copy of the mask rule with its
+// chroma-site rule (the per-site form is the literal reference's, in
+// tests/support/mask_site.h).
 //
 // Argument order everywhere: source, source pitch, destination, destination
 // pitch, width, height.
@@ -55,12 +56,6 @@ inline void CopyRows(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, ptrdi
         std::memcpy(dst + r * dstPitch, src + r * srcPitch, static_cast<size_t>(width));
 }
 
-// Fills `width` bytes of each of `height` rows with `value`.
-inline void FillRows(uint8_t *dst, ptrdiff_t dstPitch, int32_t width, int32_t height, uint8_t value) {
-    if (width <= 0 || height <= 0) return;
-    for (int32_t r = 0; r < height; ++r) std::memset(dst + r * dstPitch, value, static_cast<size_t>(width));
-}
-
 // One block of pitch x rows bytes, padding included.
 inline void CopyBlock(const uint8_t *src, uint8_t *dst, int32_t pitch, int32_t rows) {
     if (pitch <= 0 || rows <= 0) return;
@@ -98,27 +93,7 @@ inline void CopyChromaRow(const Planes &src, int32_t srcCRow, const Planes &dst,
                 static_cast<size_t>(g.uPitch));
 }
 
-// The mask mixing rule: (trunc(a*wa/255) + trunc(b*wb/255)) mod 256, with
-// complementary weights (255, 0) = `to` or (0, 255) = `from`.
-inline uint8_t MaskMix(uint8_t a, uint8_t b, int32_t wa, int32_t wb) {
-    return static_cast<uint8_t>((a * wa / 255 + b * wb / 255) % 256);
-}
-
-// One site of a mask transition, in its literal form: luma (i, j) of `out`
-// becomes the chosen picture's sample at the same byte; on an even row and an
-// even column the chroma sample (i/2, j/2) of both chroma planes (addressed
-// with uPitch) follows the same decision. Only the chosen picture is read.
-inline void MaskSite(const Planes &out, const Planes &chosen, const Geometry &g, int32_t i, int32_t j) {
-    const ptrdiff_t o = At(i, g.yPitch, j);
-    out.y[o] = MaskMix(chosen.y[o], 0, 255, 0);
-    if ((i % 2) == 0 && (j % 2) == 0) {
-        const ptrdiff_t c = At(i / 2, g.uPitch, j / 2);
-        out.u[c] = MaskMix(chosen.u[c], 0, 255, 0);
-        out.v[c] = MaskMix(chosen.v[c], 0, 255, 0);
-    }
-}
-
-// The span form of the same rule: luma columns [j0, j1) of row i come from
+// The mask rule in span form: luma columns [j0, j1) of row i come from
 // `src` at the same bytes, and on an even row the chroma samples of the even
 // columns inside the span, (j0 + 1)/2 ... (j1 - 1)/2, follow them.
 inline void CopySiteSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0,

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "erasefx/erasefx.h"
+#include "support/rng.h"
+#include "transition_list.h"
 
 namespace efx::golden {
 
@@ -17,13 +19,6 @@ inline uint64_t Fnv(uint64_t h, const void *data, size_t n) {
     const auto *p = static_cast<const uint8_t *>(data);
     for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
     return h;
-}
-
-inline uint64_t Mix(uint64_t &state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
 }
 
 struct Buffers {
@@ -38,9 +33,9 @@ inline void MakeFrame(Buffers &b, int32_t w, int32_t h, int32_t extra, bool full
     b.y.assign(size_t(yPitch) * size_t(h), 0);
     b.u.assign(size_t(cPitch) * size_t(cRows), 0);
     b.v.assign(size_t(cPitch) * size_t(cRows), 0);
-    uint64_t s = seed;
+    test::SplitMix rng(seed);
     for (auto *plane : {&b.y, &b.u, &b.v})
-        for (auto &byte : *plane) byte = uint8_t(Mix(s) >> 56);
+        for (auto &byte : *plane) byte = rng.Byte();
     std::memset(&b.frame, 0, sizeof b.frame);
     b.frame.yPlane = b.y.data();
     b.frame.uPlane = b.u.data();
@@ -63,7 +58,7 @@ int PrintDigests(GetInfo getInfo, FILE *sink) {
     static const double fractions[] = {0.0, 0.1, 0.25, 0.333, 0.4, 0.5, 0.6, 0.75, 0.8, 0.9, 0.999, 1.0};
     static const double durations[] = {100.0, 7.0};
     int lines = 0;
-    for (int32_t index = 0; index < 16; ++index) {
+    for (int32_t index = 0; index < kTransitionCount; ++index) {
         const TransInfo *row = getInfo(index);
         if (!row || std::strcmp(row->name, "wind") == 0) continue;  // wind draws fresh random pushes
         const bool full = row->flag == 1;

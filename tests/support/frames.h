@@ -9,26 +9,13 @@
 #include <vector>
 
 #include "erasefx/erasefx.h"
+#include "support/rng.h"
 
 namespace efx::test {
 
 inline constexpr uint8_t kGuard = 0xA5;
 inline constexpr uint8_t kPadding = 0x5A;
 inline constexpr size_t kGuardBytes = 64;
-
-// Deterministic generator, identical on every platform.
-struct SplitMix {
-    uint64_t state;
-    explicit SplitMix(uint64_t seed) : state(seed) {}
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint32_t Below(uint32_t n) { return n ? static_cast<uint32_t>(Next() % n) : 0; }
-    uint8_t Byte() { return static_cast<uint8_t>(Next() >> 56); }
-};
 
 enum class Layout { Yuv420, Yuv444 };
 

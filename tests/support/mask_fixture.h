@@ -9,17 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "support/catalogue.h"
 #include "support/frames.h"
 
 namespace efx::test {
-
-// The catalogue row with this name.
-inline const TransInfo &RowNamed(const char *name) {
-    for (int32_t i = 0; i < GetTransCount(); ++i)
-        if (std::strcmp(GetTransInfo(i)->name, name) == 0) return *GetTransInfo(i);
-    ADD_FAILURE() << "no catalogue row " << name;
-    return *GetTransInfo(0);
-}
 
 struct MaskFixture {
     TestFrame from, to, out;

@@ -25,6 +25,7 @@
 
 #include "erasefx/erasefx.h"
 #include "support/frames.h"
+#include "transition_list.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ERASEFX_ASAN 1
@@ -160,10 +161,12 @@ struct Report {
 };
 
 // A catalogue name, or one followed by a space and a note ("wind (injected)").
+// Whether it shapes and writes back its position, as the one list says.
 inline bool IsShaping(const char *name) {
-    for (const char *n : {"blind", "Triangle2", "Triangle3", "turn", "wind", "roll_right_top"}) {
-        const size_t len = std::strlen(n);
-        if (std::strncmp(name, n, len) == 0 && (name[len] == '\0' || name[len] == ' ')) return true;
+    for (const TransitionFacts &t : kTransitions) {
+        const size_t len = std::strlen(t.name);
+        if (std::strncmp(name, t.name, len) == 0 && (name[len] == '\0' || name[len] == ' '))
+            return t.shaping != ListShaping::None;
     }
     return false;
 }

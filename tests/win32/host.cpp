@@ -10,6 +10,7 @@
 
 #include "erasefx/erasefx.h"
 #include "golden/digest.h"
+#include "transition_list.h"
 
 extern "C" uint32_t CallStdcallChecked(const void *fn, const uint32_t *args, uint32_t nargs, uint32_t misalign,
                                        uint32_t *result);
@@ -35,6 +36,9 @@ using GetCountFn = int32_t (*)();
 using GetInfoFn = const TransInfo *(__stdcall *)(int32_t);
 
 }  // namespace
+
+// The last row of the one list.
+constexpr int32_t kLast = efx::kTransitionCount - 1;
 
 int main(int argc, char **argv) {
     const char *dllName = "erasefx.dll";
@@ -71,7 +75,7 @@ int main(int argc, char **argv) {
     Check(GetProcAddress(dll, "_GetTransInfo@4") == nullptr, "no decorated _GetTransInfo@4");
 
     Check(std::strcmp(getType(), "erase type") == 0, "type string");
-    Check(getCount() == 16, "count 16");
+    Check(getCount() == efx::kTransitionCount, "count as in the one list");
 
     // The checker itself tells the two conventions apart.
     {
@@ -84,32 +88,30 @@ int main(int argc, char **argv) {
     // GetTransInfo removes its 4 bytes of arguments, at every stack alignment.
     const TransInfo *first = nullptr;
     for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
-        for (int32_t index : {0, 12, 15, 16, -1, INT32_MIN}) {
+        for (int32_t index : {0, 12, kLast, kLast + 1, -1, INT32_MIN}) {
             uint32_t arg = static_cast<uint32_t>(index), result = 0xDEADBEEF;
             const uint32_t popped = CallStdcallChecked(reinterpret_cast<const void *>(getInfo), &arg, 1, misalign, &result);
             Check(popped == 4, "GetTransInfo removes 4 bytes");
             const auto *row = reinterpret_cast<const TransInfo *>(static_cast<uintptr_t>(result));
             if (index == 0) first = row;
-            Check((index >= 0 && index < 16) == (row != nullptr), "null exactly outside 0 ... 15");
+            Check((index >= 0 && index <= kLast) == (row != nullptr), "null exactly outside the rows of the list");
         }
     }
     Check(first != nullptr, "row 0 exists");
-    static const char *const names[16] = {"erase", "erase_slide", "bar", "drop", "4Triangle", "nTriangle",
-                                          "Triangle2", "Triangle3", "TrCirque", "blind", "turn", "roll",
-                                          "roll_right_top", "wind", "MoveRect_1", "MoveRect_2"};
-    for (int32_t i = 0; i < 16 && first; ++i) {
+    for (int32_t i = 0; i < efx::kTransitionCount && first; ++i) {
+        const efx::TransitionFacts &facts = efx::kTransitions[i];
         const TransInfo *row = getInfo(i);
         Check(reinterpret_cast<const char *>(row) - reinterpret_cast<const char *>(first) == 76 * i, "rows 76 bytes apart");
-        Check(std::strcmp(row->name, names[i]) == 0, names[i]);
+        Check(std::strcmp(row->name, facts.name) == 0, facts.name);
         bool padded = true;
         for (size_t k = std::strlen(row->name); k < 64; ++k) padded = padded && row->name[k] == '\0';
         Check(padded, "name NUL-padded to 64 bytes");
-        Check(row->flag == (i == 12 ? 1 : 0), "flag");
+        Check(row->flag == facts.flag, "flag");
         Check(row->reserved == 0, "reserved 0");
     }
 
     // Every TransProc removes its 16 bytes of arguments, at every alignment.
-    for (int32_t i = 0; i < 16 && first; ++i) {
+    for (int32_t i = 0; i < efx::kTransitionCount && first; ++i) {
         const TransInfo *row = getInfo(i);
         const bool full = row->flag == 1;
         for (uint32_t misalign : {0u, 4u, 8u, 12u}) {

@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     int passed = 0, failed = 0;
-    for (int32_t i = 0; i < 16; ++i) {
+    for (int32_t i = 0; i < efx::kTransitionCount; ++i) {
         const TransInfo *row = dllGetInfo(i);
         if (!row) {
             std::printf("FAILED: no row %d\n", int(i));

@@ -3,6 +3,7 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
+#include "support/mask_site.h"
 #include "reference/reference.h"
 
 namespace efx::ref {

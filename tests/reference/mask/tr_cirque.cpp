@@ -6,6 +6,7 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
+#include "support/mask_site.h"
 #include "reference/reference.h"
 #include "transitions/mask/tr_cirque.h"
 

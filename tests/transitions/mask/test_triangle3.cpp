@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frame/shaping.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 #include "support/mask_picture.h"
 #include "transitions/mask/triangles.h"
@@ -28,7 +29,7 @@ struct Fixture {
     double Run(double duration, double position) {
         const Snapshot fromBefore(from), toBefore(to);
         TransProgress p = MakeProgress(duration, position);
-        GetTransInfo(7)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        RowNamed("Triangle3").proc(out.Frame(), from.Frame(), to.Frame(), &p);
         EXPECT_EQ(p.position, BounceEase(position, duration));
         EXPECT_TRUE(fromBefore.Same(from) && toBefore.Same(to)) << "from or to written";
         EXPECT_TRUE(out.GuardsIntact());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/random.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 #include "transitions/tiles/wind.h"
 
@@ -173,7 +174,7 @@ TEST(Wind, ChromaPushCappedAtChromaPitch) {
 // The catalogue row draws from the system source: two calls differ, neither
 // is the picture of all-zero values, and every streak is a push of s ... 2s.
 TEST(Wind, CatalogueRowUsesSystemSource) {
-    const TransInfo *row = GetTransInfo(13);
+    const TransInfo *row = &RowNamed("wind");
     ASSERT_NE(row, nullptr);
     ASSERT_STREQ(row->name, "wind");
     Fixture a(64, 400, 3), b(64, 400, 3), zero(64, 400, 3);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frame/shaping.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 #include "support/mask_picture.h"
 #include "transitions/mask/triangles.h"
@@ -25,7 +26,7 @@ struct Fixture {
     double Run(double duration, double position) {
         const Snapshot fromBefore(from), toBefore(to);
         TransProgress p = MakeProgress(duration, position);
-        GetTransInfo(6)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        RowNamed("Triangle2").proc(out.Frame(), from.Frame(), to.Frame(), &p);
         EXPECT_EQ(p.position, Smoothstep(SineEase(position, duration), duration));
         EXPECT_EQ(p.duration, duration);
         EXPECT_TRUE(fromBefore.Same(from) && toBefore.Same(to)) << "from or to written";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reference/reference.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 
 namespace efx::test {
@@ -92,12 +93,7 @@ TEST_P(Differential, MatchesReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, Differential, testing::Range(0, 16), [](const auto &info) {
-    std::string n = GetTransInfo(info.param)->name;
-    for (char &ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Catalogue, Differential, EachRow(), RowTestName);
 
 }  // namespace
 }  // namespace efx::test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../fuzz/entry.h"
+#include "support/catalogue.h"
 
 namespace efx::test {
 namespace {
@@ -26,7 +27,7 @@ TEST(FuzzReplay, EveryKeptInputRunsCleanly) {
         EXPECT_EQ(fuzz::Run(bytes.data(), bytes.size()), 0);
         ++replayed;
     }
-    EXPECT_GE(replayed, 48) << "the seeds cover every row three times";
+    EXPECT_GE(replayed, 3 * kTransitionCount) << "the seeds cover every row three times";
 }
 
 }  // namespace

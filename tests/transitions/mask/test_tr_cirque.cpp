@@ -10,6 +10,7 @@
 
 #include "frame/numeric.h"
 #include "reference/reference.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 #include "support/mask_picture.h"
 #include "transitions/mask/tr_cirque.h"
@@ -70,7 +71,7 @@ struct Fixture {
         const std::vector<uint8_t> fy = from.Y().Raw(), fu = from.U().Raw(), tv = to.V().Raw();
         TransProgress p = MakeProgress(duration, position);
         const TransProgress before = p;
-        GetTransInfo(8)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        RowNamed("TrCirque").proc(out.Frame(), from.Frame(), to.Frame(), &p);
         EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << "TrCirque never writes the progress record";
         EXPECT_TRUE(fy == from.Y().Raw() && fu == from.U().Raw() && tv == to.V().Raw());
         EXPECT_TRUE(out.GuardsIntact());
@@ -164,7 +165,7 @@ TEST(TrCirque, GeometryFromFromClippedToOut) {
             from.Frame()->width = r.fromW;
             from.Frame()->height = r.fromH;
             TransProgress p = MakeProgress(100, position);
-            GetTransInfo(8)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+            RowNamed("TrCirque").proc(out.Frame(), from.Frame(), to.Frame(), &p);
             EXPECT_TRUE(out.GuardsIntact());
             EXPECT_TRUE(out.PaddingIntact());
             const int32_t rows = std::min(r.fromH, 12), cols = std::min(r.fromW, 20);
@@ -206,7 +207,7 @@ TEST(TrCirque, WideAndTallFramesMatchTheLiteralPath) {
             outNew.FillRandom(same);
             TransProgress pRef = MakeProgress(100, position), pNew = pRef;
             entry->reference(outRef.Frame(), from.Frame(), to.Frame(), &pRef, nullptr);
-            GetTransInfo(8)->proc(outNew.Frame(), from.Frame(), to.Frame(), &pNew);
+            RowNamed("TrCirque").proc(outNew.Frame(), from.Frame(), to.Frame(), &pNew);
             for (int k = 0; k < 3; ++k) ASSERT_TRUE(outRef.Plane(k).Raw() == outNew.Plane(k).Raw()) << "plane " << k;
             EXPECT_TRUE(outNew.GuardsIntact());
         }
@@ -223,7 +224,7 @@ TEST(TrCirque, EmptyFramesWriteNothing) {
         target->height = h;
         const std::vector<uint8_t> y = f.out.Y().Raw(), u = f.out.U().Raw(), v = f.out.V().Raw();
         TransProgress p = MakeProgress(100, 30);
-        GetTransInfo(8)->proc(f.out.Frame(), f.from.Frame(), f.to.Frame(), &p);
+        RowNamed("TrCirque").proc(f.out.Frame(), f.from.Frame(), f.to.Frame(), &p);
         EXPECT_TRUE(y == f.out.Y().Raw() && u == f.out.U().Raw() && v == f.out.V().Raw());
     }
 }

@@ -2,6 +2,7 @@
 // guard bands left alone.
 #include <gtest/gtest.h>
 
+#include "support/catalogue.h"
 #include "support/frames.h"
 
 namespace efx::test {
@@ -18,7 +19,7 @@ struct Fixture {
     void Run(double duration, double position) {
         TransProgress p = MakeProgress(duration, position);
         const TransProgress before = p;
-        GetTransInfo(0)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        RowNamed("erase").proc(out.Frame(), from.Frame(), to.Frame(), &p);
         EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << "erase never writes the progress record";
     }
     // Luma column j of every row shows `to` exactly when j < t, and chroma

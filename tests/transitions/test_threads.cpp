@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/catalogue.h"
 #include "support/frames.h"
 #include "transitions/tiles/wind.h"
 
@@ -24,7 +25,7 @@ constexpr int32_t kWidth = 67, kHeight = 45, kExtra = 5;
 const double kPositions[] = {0.0, 0.13, 0.5, 0.77, 1.0, -2.0, 1e300};
 
 struct Job {
-    int row;         // catalogue row; 16 = wind with injected values
+    int row;         // catalogue row; kInjectedWind = wind with injected values
     double position;
 };
 
@@ -47,11 +48,15 @@ struct Result {
     TransProgress progress;
 };
 
-bool IsWind(int row) { return row == 13; }
+constexpr int kWind = RowIndex("wind");
+// The job past the last row: wind with injected values.
+constexpr int kInjectedWind = kTransitionCount;
+
+bool IsWind(int row) { return row == kWind; }
 
 // Renders one job into a fresh out frame of its own.
 Result Render(Shared &s, const Job &job) {
-    const int catalogueRow = job.row == 16 ? 13 : job.row;
+    const int catalogueRow = job.row == kInjectedWind ? kWind : job.row;
     const TransInfo *info = GetTransInfo(catalogueRow);
     const bool full = info->flag == 1;
     TestFrame out(kWidth, kHeight, kExtra, full ? Layout::Yuv444 : Layout::Yuv420);
@@ -59,7 +64,7 @@ Result Render(Shared &s, const Job &job) {
     out.FillRandom(rng);
     TransProgress p = MakeProgress(3.0, job.position * 3.0);
     TestFrame &from = full ? s.from444 : s.from420, &to = full ? s.to444 : s.to420;
-    if (job.row == 16)
+    if (job.row == kInjectedWind)
         WindWithValues(out.Frame(), from.Frame(), to.Frame(), &p, s.winds.data());
     else
         info->proc(out.Frame(), from.Frame(), to.Frame(), &p);
@@ -77,7 +82,7 @@ TEST(Threads, EveryProcedureConcurrentlyMatchesSingleThreaded) {
         for (int k = 0; k < 3; ++k) before[f][k] = frames[f]->Plane(k).Raw();
 
     std::vector<Job> jobs;
-    for (int row = 0; row <= 16; ++row)
+    for (int row = 0; row <= kInjectedWind; ++row)
         for (double f : kPositions) jobs.push_back({row, f});
     std::vector<Result> expected;
     for (const Job &j : jobs) expected.push_back(Render(shared, j));
@@ -97,7 +102,7 @@ TEST(Threads, EveryProcedureConcurrentlyMatchesSingleThreaded) {
                 if (!same) {
                     ++mismatches;
                     if (messages[t].size() < 3)
-                        messages[t].push_back(std::string(GetTransInfo(jobs[k].row == 16 ? 13 : jobs[k].row)->name) +
+                        messages[t].push_back(std::string(GetTransInfo(jobs[k].row == kInjectedWind ? kWind : jobs[k].row)->name) +
                                               " at " + std::to_string(jobs[k].position));
                 }
             }

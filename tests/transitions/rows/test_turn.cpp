@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "reference/reference.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 
 namespace efx::test {
 namespace {
 
-const TransInfo &TurnRow() { return *GetTransInfo(10); }
+const TransInfo &TurnRow() { return RowNamed("turn"); }
 
 // from, to and out, with untouched copies of from and to. Picture luma is
 // never 16, so black (undrawn) luma is recognisable.

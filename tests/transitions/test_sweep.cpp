@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "support/catalogue.h"
 #include "support/sweep.h"
 #include "transitions/tiles/wind.h"
 
@@ -120,12 +121,7 @@ TEST(EmptyFrames, PlanesNeverTouched) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, Sweep, testing::Range(0, 16), [](const auto &info) {
-    std::string n = GetTransInfo(info.param)->name;
-    for (char &ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(Catalogue, Sweep, EachRow(), RowTestName);
 
 }  // namespace
 }  // namespace efx::test

@@ -8,6 +8,7 @@
 
 #include "frame/numeric.h"
 #include "frame/shaping.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 #include "erasefx/erasefx.h"
 
@@ -66,7 +67,7 @@ TEST(ProgressPolicy, HugeDurationsKeepTheirFractions) {
     to.FillConstant(200, 210, 220);
     for (double d : {1e306, 0x1p1000, std::numeric_limits<double>::max()}) {
         TransProgress p = MakeProgress(d, d * 0.5);
-        GetTransInfo(0)->proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        RowNamed("erase").proc(out.Frame(), from.Frame(), to.Frame(), &p);
         EXPECT_EQ(out.Y().At(0, 499), 200) << d;
         EXPECT_EQ(out.Y().At(0, 500), 10) << d;
     }

@@ -7,15 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "frame/divide.h"
-#include "frame/transpose.h"
 #include "reference/reference.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 
 namespace efx::test {
 namespace {
 
-const TransInfo &FoldRow() { return *GetTransInfo(12); }
+const TransInfo &FoldRow() { return RowNamed("roll_right_top"); }
 
 // Full-resolution from, to and out, with untouched copies of from and to.
 struct Fixture {
@@ -195,28 +194,6 @@ TEST(RollRightTop, SweepsLongerThanTheInt32Square) {
         if (p == 100.0) {
             EXPECT_TRUE(AllVisibleEqual(f.out, f.to));
         }
-    }
-}
-
-TEST(FixedDivisor, MatchesDivision) {
-    for (uint32_t d : {1u, 2u, 3u, 7u, 8u, 12u, 20u, 28u, 136u, 204u, 238u, 271u, 331u}) {
-        const FixedDivisor div(d, 17);
-        for (int32_t n = -(1 << 17) + 1; n < (1 << 17); ++n) ASSERT_EQ(div.Trunc(n), n / int32_t(d)) << n << "/" << d;
-    }
-}
-
-TEST(Transpose, WholeTilesMatchTheSampleLoop) {
-    SplitMix rng(16);
-    for (ptrdiff_t srcPitch : {16, 17, 40}) {
-        std::vector<uint8_t> src(size_t(srcPitch) * 16), a(16 * 23, 0xEE), b(16 * 23, 0xEE);
-        for (auto &v : src) v = rng.Byte();
-        Transpose16x16(src.data(), srcPitch, a.data(), 23);
-        TransposeBlock(src.data(), srcPitch, b.data(), 23, 16, 16);
-        EXPECT_EQ(a, b) << srcPitch;
-        for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < 16; ++c) ASSERT_EQ(a[size_t(r) * 23 + size_t(c)], src[size_t(c) * size_t(srcPitch) + size_t(r)]);
-        for (int r = 0; r < 16; ++r)
-            for (int c = 16; c < 23; ++c) ASSERT_EQ(a[size_t(r) * 23 + size_t(c)], 0xEE) << "past the tile";
     }
 }
 

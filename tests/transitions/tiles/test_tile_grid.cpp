@@ -7,13 +7,14 @@
 #include <cmath>
 
 #include "reference/tiles/tile_grid.h"
+#include "support/catalogue.h"
 #include "support/frames.h"
 #include "transitions/tiles/tile_grid.h"
 
 namespace efx::test {
 namespace {
 
-constexpr int kMoveRect1 = 14, kMoveRect2 = 15;
+constexpr int kMoveRect1 = RowIndex("MoveRect_1"), kMoveRect2 = RowIndex("MoveRect_2");
 
 struct Fixture {
     TestFrame from, to, out, outCopy, fromCopy, toCopy;
