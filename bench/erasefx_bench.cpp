@@ -14,6 +14,7 @@
 
 #include "erasefx/erasefx.h"
 #include "reference/reference.h"
+#include "transition_list.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ void RunThroughput(benchmark::State &state, const TransInfo *row, const Size &si
 // Registered from main: the reference path registers itself during static
 // initialisation, whose order across files is unspecified.
 void RegisterAll() {
-    for (int32_t i = 0; i < GetTransCount(); ++i) {
-        const TransInfo *row = GetTransInfo(i);
+    for (const efx::TransitionFacts &t : efx::kTransitions) {
+        const TransInfo *row = GetTransInfo(t.row);
         for (const Size &size : kSizes)
             for (double f : kFractions)
                 benchmark::RegisterBenchmark(

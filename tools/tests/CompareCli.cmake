@@ -35,7 +35,7 @@ endif()
 string(REGEX MATCHALL "\n *[0-9]+  [^ ]+ +[01]  " rows "${listing}")
 string(REGEX MATCHALL "\n *[0-9]+  [^ ]+ +[01]  " wrows "${wlisting}")
 list(LENGTH rows nrows)
-if(NOT nrows EQUAL 16 OR NOT rows STREQUAL wrows)
+if(NOT nrows EQUAL COUNT OR NOT rows STREQUAL wrows)
   message(FATAL_ERROR "catalogue listings differ or are incomplete:\n${listing}\n${wlisting}")
 endif()
 

@@ -1,5 +1,6 @@
 // A plug-in that loads but reports a type or a count the host does not accept.
 #include "erasefx/erasefx.h"
+#include "transition_list.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ ERASEFX_API const char *GetTransType(void) {
 
 ERASEFX_API int32_t GetTransCount(void) {
 #ifdef FAKE_WRONG_count
-    return 15;
+    return efx::kTransitionCount - 1;
 #else
-    return 16;
+    return efx::kTransitionCount;
 #endif
 }
 

@@ -26,6 +26,7 @@
 #include "host/picture.h"
 #include "host/render.h"
 #include "host/source.h"
+#include "transition_list.h"
 
 extern char **environ;
 
@@ -219,8 +220,8 @@ TEST_F(Cli, ListShowsTheCatalogueAsThePluginReportsIt) {
     const Result r = Run({"list"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"erase type\""), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("16 transitions"), std::string::npos) << r.out;
-    ASSERT_EQ(catalogue_.Rows().size(), 16u);
+    EXPECT_NE(r.out.find(std::to_string(efx::kTransitionCount) + " transitions"), std::string::npos) << r.out;
+    ASSERT_EQ(catalogue_.Rows().size(), size_t(efx::kTransitionCount));
     for (const host::Row &row : catalogue_.Rows()) {
         char line[128];
         std::snprintf(line, sizeof line, "\n%3d  %-15s %4d  %s\n", row.index, row.name.c_str(), int(row.flag),
@@ -520,6 +521,10 @@ TEST_F(Cli, FailuresExplainThemselvesAndLeaveNothingBehind) {
         std::string message;
     };
     const std::string fakeType = ERASEFX_FAKE_TYPE, fakeCount = ERASEFX_FAKE_COUNT;
+    // The count and the rows as the one list has them.
+    const std::string count = std::to_string(efx::kTransitionCount), last = std::to_string(efx::kTransitionCount - 1);
+    const std::string kWrongCount = "reports " + last + " transitions, expected " + count;
+    const std::string kPastLast = count, kNoSuchRow = "no transition row " + count + " (rows 0 to " + last + ")";
     const Case cases[] = {
         {{"render", "erase", "--from", "missing.png", "-o", "o.y4m"}, 1, "missing.png: No such file or directory"},
         {{"render", "erase", "--to", "folder", "-o", "o.y4m"}, 1, "folder: cannot read"},
@@ -545,7 +550,7 @@ TEST_F(Cli, FailuresExplainThemselvesAndLeaveNothingBehind) {
         {{"render", "erase", "--plugin", "notes.txt", "-o", "o.y4m"}, 1, "cannot load plug-in notes.txt"},
         {{"list", "--plugin", "missing.so"}, 1, "cannot load plug-in missing.so"},
         {{"list", "--plugin", fakeType}, 1, "reports type \"wipe type\", expected \"erase type\""},
-        {{"render", "erase", "--plugin", fakeCount, "-o", "o.y4m"}, 1, "reports 15 transitions, expected 16"},
+        {{"render", "erase", "--plugin", fakeCount, "-o", "o.y4m"}, 1, kWrongCount},
         {{"render", "erase", "--frames", "0", "-o", "o.y4m"}, 2, "--frames must be a whole number from 1"},
         {{"render", "erase", "--frames", "-3", "-o", "o.y4m"}, 2, "--frames must be a whole number from 1"},
         {{"render", "erase", "--frames", "ten", "-o", "o.y4m"}, 2, "--frames must be a whole number from 1"},
@@ -558,7 +563,7 @@ TEST_F(Cli, FailuresExplainThemselvesAndLeaveNothingBehind) {
         {{"render", "wnd", "-o", "o.y4m"}, 2, "unknown transition \"wnd\" (did you mean wind?); valid names: erase, "},
         {{"render", "trcirq", "-o", "o.y4m"}, 2, "(did you mean TrCirque?)"},
         {{"render", "roll_right", "-o", "o.y4m"}, 2, "(did you mean roll_right_top?)"},
-        {{"render", "16", "-o", "o.y4m"}, 2, "no transition row 16 (rows 0 to 15)"},
+        {{"render", kPastLast, "-o", "o.y4m"}, 2, kNoSuchRow},
         {{"render", "erase"}, 2, "no output file (-o OUT)"},
         {{"render", "-o", "o.y4m"}, 2, "which transition?"},
         {{"render", "erase", "--colour", "red", "-o", "o.y4m"}, 2, "unknown option --colour"},

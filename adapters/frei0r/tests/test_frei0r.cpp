@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "erasefx/erasefx.h"
+#include "transition_list.h"
 
 extern "C" {
 #include <frei0r.h>
@@ -242,7 +243,7 @@ TEST_P(EachRow, EndsAtAnOddSize) {
     EXPECT_GE(atEnd, kEndShare);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frei0r, EachRow, testing::Range(0, 16), RowName);
+INSTANTIATE_TEST_SUITE_P(Frei0r, EachRow, testing::Range(0, efx::kTransitionCount), RowName);
 
 // erase at odd sizes: `to` left of the edge column, `from` right of it; the
 // column at an odd edge keeps the luma of `from` under the chroma of `to`.
@@ -460,6 +461,6 @@ TEST_P(MeltEachRow, StartsAtAAndEndsAtB) {
     plugin.deinit();
 }
 
-INSTANTIATE_TEST_SUITE_P(Frei0r, MeltEachRow, testing::Range(0, 16), RowName);
+INSTANTIATE_TEST_SUITE_P(Frei0r, MeltEachRow, testing::Range(0, efx::kTransitionCount), RowName);
 
 }  // namespace
