@@ -129,7 +129,7 @@ inline int Run(const uint8_t *data, size_t size) {
     }
 
     const TransInfo *row = GetTransInfo(index);
-    const bool full = row->flag == 1;
+    const bool full = row->flag == ERASEFX_FLAG_444;
     const int32_t cw = full ? w : (w > 0 ? (w + 1) / 2 : 0);
     const int32_t chromaRows = full ? h : (h > 0 ? (h + 1) / 2 : 0);
     int32_t yPitch = (w > 0 ? w : 0) + extraY;

@@ -1,11 +1,24 @@
 /*
- * erasefx — sixteen picture transitions behind a small C plug-in interface.
+ * erasefx — picture transitions behind a small C plug-in interface.
  *
  * A host loads the library, reads its catalogue once through the three entry
  * points below, and then, for every output frame of a transition, calls the
  * chosen row's `proc` with three frames (`out`, `from`, `to`) and a progress
  * record. The library keeps no state, allocates nothing, starts no threads,
  * opens no files and reports no errors.
+ *
+ * Who does what
+ * -------------
+ *   host     loads the library, calls GetTransType, GetTransCount and
+ *            GetTransInfo (any order, any number of times), allocates every
+ *            frame and progress record, fills `from`, `to` and the geometry of
+ *            `out`, sets duration and position before every call;
+ *   library  reads the catalogue rows it owns, and inside `proc` reads
+ *            `from`, `to` and the record and writes `out` (and, for the
+ *            shaping rows, `position`). Nothing else, and nothing after the
+ *            call returns.
+ *
+ * The host contract and what the library does outside it: docs/contract.md.
  *
  * Layout of the records
  * ---------------------
@@ -40,14 +53,24 @@
  * -------
  * Every entry point and procedure may run on any thread, concurrently with
  * any other call, provided concurrent calls do not share an `out` frame, and
- * concurrent calls of the six transitions that rewrite `position` (see
- * TransProgress) do not share a progress record. `from` and `to` are only
- * read and may be shared freely.
+ * concurrent calls of the shaping transitions (those that rewrite `position`,
+ * see TransProgress) do not share a progress record. `from` and `to` are only
+ * read and may be shared freely. The library takes no lock and keeps nothing
+ * between calls, so a call never waits for another.
  */
 #ifndef ERASEFX_ERASEFX_H
 #define ERASEFX_ERASEFX_H
 
 #include <stdint.h>
+
+/* The library's version; the build's project version is the same number. */
+#define ERASEFX_VERSION_MAJOR 0
+#define ERASEFX_VERSION_MINOR 1
+#define ERASEFX_VERSION_PATCH 0
+
+/* Values of TransInfo.flag: the chroma layout a row's frames must have. */
+#define ERASEFX_FLAG_420 0 /* chroma planes at half width and half height */
+#define ERASEFX_FLAG_444 1 /* three planes at full resolution, all with yPitch */
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define ERASEFX_CALL __stdcall
@@ -69,92 +92,99 @@ extern "C" {
 
 /* One 8-bit planar picture as the host passes it.
  *
- * 4:2:0 frames (catalogue rows with flag 0): luma sample (i, j) lies at byte
- * i*yPitch + j of yPlane; each chroma plane has (height+1)/2 rows of
- * (width+1)/2 samples, sample (r, c) at byte r*uPitch + c. The chroma sample
- * (i/2, j/2) covers luma sample (i, j).
+ * Set by: the host, for all three frames of a call, before the call; the
+ * library never writes a field of any TransFrame (only the bytes of out's
+ * planes). Read by: the procedure, during the call only; it keeps no pointer.
  *
- * Full-resolution frames (the row with flag 1): all three planes have height
- * rows of width samples, sample (i, j) at byte i*yPitch + j of each plane.
+ * ERASEFX_FLAG_420 frames: luma sample (i, j) lies at byte i*yPitch + j of
+ * yPlane; each chroma plane has (height+1)/2 rows of (width+1)/2 samples,
+ * sample (r, c) at byte r*uPitch + c. The chroma sample (i/2, j/2) covers
+ * luma sample (i, j).
+ *
+ * ERASEFX_FLAG_444 frames: all three planes have height rows of width
+ * samples, sample (i, j) at byte i*yPitch + j of each plane.
  *
  * Samples are video range: black is luma 16 with chroma 128. The transitions
  * read the geometry (width, height, pitches) of `out` only and address the
- * planes of `from` and `to` with it; the host words are never touched. */
+ * planes of `from` and `to` with it (TrCirque alone also reads from's width
+ * and height, and draws only inside both frames). */
 typedef struct TransFrame {
-    uint32_t hostWord0;
-    uint8_t *yPlane;
-    uint8_t *uPlane;
-    uint8_t *vPlane;
-    uint32_t hostWord1;
-    int32_t width;  /* luma samples per row */
-    int32_t height; /* luma rows */
-    int32_t yPitch; /* bytes from one luma row to the next, >= width */
-    int32_t uPitch; /* bytes from one chroma row to the next, both chroma planes */
-    int32_t vPitch; /* read by roll only: every other access to the second
-                     * chroma plane uses uPitch, so a frame whose vPitch
-                     * differs allocates that plane with (height + 1)/2 rows
-                     * of the larger of the two */
+    uint32_t hostWord0; /* the host's own; never read or written */
+    uint8_t *yPlane;    /* luma, height rows of yPitch bytes; written in `out` only */
+    uint8_t *uPlane;    /* first chroma plane (Cb), rows of uPitch bytes */
+    uint8_t *vPlane;    /* second chroma plane (Cr), addressed with uPitch (see vPitch) */
+    uint32_t hostWord1; /* the host's own; never read or written */
+    int32_t width;      /* luma samples per row; <= 0 draws nothing */
+    int32_t height;     /* luma rows; <= 0 draws nothing */
+    int32_t yPitch;     /* bytes from one luma row to the next, >= width */
+    int32_t uPitch;     /* bytes from one chroma row to the next, both chroma planes */
+    int32_t vPitch;     /* read by roll only: every other access to the second
+                         * chroma plane uses uPitch, so a frame whose vPitch
+                         * differs allocates that plane with (height + 1)/2 rows
+                         * of the larger of the two */
 } TransFrame;
 
-/* The host's progress record. duration > 0 and 0 <= position <= duration; only
- * their ratio matters. blind, Triangle2, Triangle3, turn, roll_right_top and
- * wind reshape `position` with an easing curve and store the shaped value back
- * before drawing, so a host that reuses one record sets `position` afresh
- * before every call. The host data is never read or written. */
+/* The host's progress record: how far the transition has run.
+ *
+ * Set by: the host, before every call (duration > 0 and 0 <= position <=
+ * duration; only their ratio matters, in any unit). Read by: the procedure,
+ * at the start of the call. Written by: the shaping rows only (blind,
+ * Triangle2, Triangle3, turn, roll_right_top and wind: the rows whose shaping
+ * column in the catalogue list is not None), which reshape `position` with an
+ * easing curve and store the shaped value back before drawing, always finite
+ * and in the record's own unit. A host that reuses one record sets `position`
+ * afresh before every call, and never shares one record between concurrent
+ * calls of a shaping row. */
 typedef struct TransProgress {
-    uint8_t hostData[64];
-    double duration;
-    double position;
+    uint8_t hostData[64]; /* the host's own; never read or written */
+    double duration;      /* length of the transition; never written */
+    double position;      /* time into it; rewritten by the shaping rows */
 } TransProgress;
 
 /* Renders one in-between frame into `out`.
  *
- * Called by the host, synchronously, once per output frame. Reads the
- * geometry and planes of `out` only where it has written them in the same
- * call, the planes of `from` and `to` with `out`'s geometry, and `duration`
- * and `position`. Writes the planes of `out` (within rows x pitch of each
- * plane) and, for the six shaping transitions, `position`. At position 0 the
+ * Called by: the host, synchronously, once per output frame, on any thread.
+ * Reads: the geometry of `out`; the planes of `from` and `to` with `out`'s
+ * geometry; `out`'s planes only where it has written them in the same call;
+ * `duration` and `position`. Writes: the planes of `out` (within rows x pitch
+ * of each plane) and, for the shaping rows, `position`. At position 0 the
  * result is `from`, at position == duration it is `to`, up to each
- * transition's documented edge details. Nothing is returned or reported.
+ * transition's documented edge details. Returns nothing and reports nothing.
  *
  * Outside the contract a procedure still returns, never reads or writes
- * outside rows x pitch of any plane, and draws a defined picture:
- *   duration <= 0, NaN or infinite   the end state (as duration 1, position 1)
- *   position NaN                     as position 0
- *   position < 0 / > duration        as 0 / as duration (clamped)
- *   duration > 2^512                 duration and position scaled by 2^-256
- *                                    (exact; same fractions, no overflow)
- *   width or height <= 0             nothing drawn, planes untouched (may be
- *                                    null); write-back still done
- *   a pitch below its row            drop, blind, wind, and the whole-frame
- *   (yPitch < width, 4:2:0 uPitch    copies of Triangle2/Triangle3: pitch-wide
- *   < (width + 1)/2, or <= 0)        rows as usual (none for a pitch <= 0);
- *                                    all other drawing is skipped
- * The six shaping transitions always store a finite position back. Not
- * detected, and so the host's to avoid: null record pointers, `from`/`to`
- * smaller than `out`, 4:2:0 frames for the flag-1 row, and `out` sharing or
- * overlapping planes with `from` or `to`. README has the full table. */
+ * outside rows x pitch of any plane, and draws a defined picture (duration
+ * <= 0 or not finite: the end state; position NaN or out of range: clamped;
+ * empty frames or pitches below their rows: nothing drawn, write-back still
+ * done); docs/contract.md has every case. Not detected, and so the host's to
+ * avoid: null pointers, `from`/`to` smaller than `out`, 4:2:0 frames for an
+ * ERASEFX_FLAG_444 row, and `out` sharing or overlapping planes with `from`
+ * or `to`. */
 typedef void(ERASEFX_CALL *TransProc)(TransFrame *out, const TransFrame *from,
                                       const TransFrame *to, TransProgress *progress);
 
-/* One catalogue row. */
+/* One catalogue row. Set by: the library, once, at load; constant while it
+ * is loaded. Read by: the host, any number of times from any thread; the
+ * host never writes a row. */
 typedef struct TransInfo {
-    int32_t flag;  /* 1: full-resolution chroma frames; 0: 4:2:0 frames */
-    char name[64]; /* NUL-terminated, NUL-padded */
-    TransProc proc;
+    int32_t flag;     /* ERASEFX_FLAG_420 or ERASEFX_FLAG_444: the frames `proc` takes */
+    char name[64];    /* NUL-terminated, NUL-padded; unique in the catalogue */
+    TransProc proc;   /* never null */
     int32_t reserved; /* always 0 */
 } TransInfo;
 
-/* Ordinal 1. The constant string "erase type", valid while the library is
- * loaded. No side effects; any thread, any time. Never null. */
+/* Ordinal 1. The constant string "erase type", which a host checks to know
+ * the library speaks this interface. Valid while the library is loaded, never
+ * null. No side effects; any thread, any time, also before the others. */
 ERASEFX_API const char *GetTransType(void);
 
-/* Ordinal 2. The number of catalogue rows: 16. No side effects. */
+/* Ordinal 2. The number of catalogue rows, the same on every call. No side
+ * effects; any thread, any time. */
 ERASEFX_API int32_t GetTransCount(void);
 
-/* Ordinal 3. Row `index` of the catalogue for 0 <= index < 16, the same
- * pointer on every call, valid while the library is loaded; null for every
- * other index. The rows are constant: the host must not write them. */
+/* Ordinal 3. Row `index` of the catalogue for 0 <= index < GetTransCount():
+ * the same pointer on every call, rows consecutive in memory, valid while the
+ * library is loaded; null for every other index. A row keeps its index in
+ * every release. No side effects; any thread, any time. */
 ERASEFX_API const TransInfo *ERASEFX_CALL GetTransInfo(int32_t index);
 
 #ifdef __cplusplus

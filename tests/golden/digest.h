@@ -61,7 +61,7 @@ int PrintDigests(GetInfo getInfo, FILE *sink) {
     for (int32_t index = 0; index < kTransitionCount; ++index) {
         const TransInfo *row = getInfo(index);
         if (!row || std::strcmp(row->name, "wind") == 0) continue;  // wind draws fresh random pushes
-        const bool full = row->flag == 1;
+        const bool full = row->flag == ERASEFX_FLAG_444;
         for (const Size &s : sizes)
             for (double d : durations)
                 for (double f : fractions) {

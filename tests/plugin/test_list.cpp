@@ -58,7 +58,7 @@ TEST(OneList, ShapingColumnIsWhatTheProceduresWriteBack) {
     } probes[] = {{24, 16, 10, 2.5}, {24, 16, 10, 7.3}, {0, 8, 100, 41}, {33, 17, 1, 0.999}};
     for (const TransitionFacts &t : kTransitions) {
         const TransInfo &row = *GetTransInfo(t.row);
-        const Layout layout = t.flag == 1 ? Layout::Yuv444 : Layout::Yuv420;
+        const Layout layout = t.flag == ERASEFX_FLAG_444 ? Layout::Yuv444 : Layout::Yuv420;
         for (const Probe &p : probes) {
             SCOPED_TRACE(testing::Message() << t.name << " " << p.w << "x" << p.h << " at " << p.position << "/"
                                             << p.duration);

@@ -232,7 +232,7 @@ inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) 
 // Runs one catalogue row over one geometry and a table of progress cases.
 inline void SweepRow(const TransInfo &row, const Geo &g, const std::vector<ProgressCase> &cases, Caller call,
                      void *context, Report &report) {
-    const Layout layout = row.flag == 1 ? Layout::Yuv444 : Layout::Yuv420;
+    const Layout layout = row.flag == ERASEFX_FLAG_444 ? Layout::Yuv444 : Layout::Yuv420;
     TestFrame from(g.w, g.h, g.extra, layout), to(g.w, g.h, g.extra, layout), out(g.w, g.h, g.extra, layout);
     SplitMix rng(uint64_t(uint32_t(g.w)) * 0x10001ull + uint64_t(uint32_t(g.h)) * 131ull + uint64_t(g.extra));
     from.FillRandom(rng);

@@ -35,7 +35,7 @@ struct Case {
 
 // Runs one case through both paths and compares everything.
 void Compare(const TransInfo &row, const ref::Entry &entry, const Case &c, SplitMix &rng) {
-    const Layout layout = row.flag == 1 ? Layout::Yuv444 : Layout::Yuv420;
+    const Layout layout = row.flag == ERASEFX_FLAG_444 ? Layout::Yuv444 : Layout::Yuv420;
     TestFrame from(c.width, c.height, c.extra, layout), to(c.width, c.height, c.extra, layout);
     TestFrame outRef(c.width, c.height, c.extra, layout), outNew(c.width, c.height, c.extra, layout);
     from.FillRandom(rng);

@@ -77,7 +77,7 @@ TEST(HugeFrames, OffsetsBeyondTwoGigabytes) {
     for (int32_t i = 0; i < GetTransCount(); ++i) {
         const TransInfo *row = GetTransInfo(i);
         // The full-resolution row has three such planes; 4:2:0 rows one.
-        const bool full = row->flag == 1;
+        const bool full = row->flag == ERASEFX_FLAG_444;
         HugeFrame out(kW, kH, kYPitch, kUPitch, full), from(kW, kH, kYPitch, kUPitch, full),
             to(kW, kH, kYPitch, kUPitch, full);
         ASSERT_TRUE(out.ok() && from.ok() && to.ok()) << "cannot reserve address space";

@@ -85,7 +85,7 @@ TEST(NarrowPitch, MaskTransitionsDrawNothing) {
 TEST(NarrowPitch, NoPlaneBytesNothingDrawn) {
     for (int32_t i = 0; i < GetTransCount(); ++i) {
         const TransInfo *row = GetTransInfo(i);
-        const Layout layout = row->flag == 1 ? Layout::Yuv444 : Layout::Yuv420;
+        const Layout layout = row->flag == ERASEFX_FLAG_444 ? Layout::Yuv444 : Layout::Yuv420;
         for (int32_t extra : {-9, -20}) {
             TestFrame from(9, 5, extra, layout), to(9, 5, extra, layout), out(9, 5, extra, layout);
             sweep::MarkGuards(from, 0x3C);

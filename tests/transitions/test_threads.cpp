@@ -58,7 +58,7 @@ bool IsWind(int row) { return row == kWind; }
 Result Render(Shared &s, const Job &job) {
     const int catalogueRow = job.row == kInjectedWind ? kWind : job.row;
     const TransInfo *info = GetTransInfo(catalogueRow);
-    const bool full = info->flag == 1;
+    const bool full = info->flag == ERASEFX_FLAG_444;
     TestFrame out(kWidth, kHeight, kExtra, full ? Layout::Yuv444 : Layout::Yuv420);
     SplitMix rng(uint64_t(job.row) * 977 + 3);
     out.FillRandom(rng);

@@ -113,7 +113,7 @@ int main(int argc, char **argv) {
     // Every TransProc removes its 16 bytes of arguments, at every alignment.
     for (int32_t i = 0; i < efx::kTransitionCount && first; ++i) {
         const TransInfo *row = getInfo(i);
-        const bool full = row->flag == 1;
+        const bool full = row->flag == ERASEFX_FLAG_444;
         for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
             efx::golden::Buffers from, to, out;
             efx::golden::MakeFrame(from, 35, 21, 3, full, 1);
