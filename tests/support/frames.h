@@ -3,8 +3,10 @@
 // too, and tests check both unchanged where a transition must not touch them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,11 @@ public:
         return true;
     }
     const std::vector<uint8_t> &Raw() const { return bytes_; }
+    // Every byte of `o`, a plane of the same shape, guard bands included.
+    void CopyBytes(const GuardedPlane &o) {
+        if (o.bytes_.size() != bytes_.size()) throw std::logic_error("CopyBytes between planes of other shapes");
+        std::copy(o.bytes_.begin(), o.bytes_.end(), bytes_.begin());
+    }
 
 private:
     PlaneShape shape_{0, 0, 0};
@@ -120,6 +127,12 @@ public:
     }
     bool GuardsIntact() const { return y_.GuardsIntact() && u_.GuardsIntact() && v_.GuardsIntact(); }
     bool PaddingIntact() const { return y_.PaddingIntact() && u_.PaddingIntact() && v_.PaddingIntact(); }
+    // Every byte of `o`, a frame of the same geometry, into this one.
+    void CopyBytes(const TestFrame &o) {
+        y_.CopyBytes(o.y_);
+        u_.CopyBytes(o.u_);
+        v_.CopyBytes(o.v_);
+    }
     bool SameBytes(const TestFrame &o) const {
         return y_.Raw() == o.y_.Raw() && u_.Raw() == o.u_.Raw() && v_.Raw() == o.v_.Raw();
     }

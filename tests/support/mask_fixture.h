@@ -1,44 +1,69 @@
-// Frames for checking a mask transition: `from` and `to` random and different
-// in every visible sample (so each output sample names its picture), `out`
-// random. Checks compare every visible sample, then padding, guard bands and
-// the two inputs.
+// The fixture of the mask family, and its checks: every visible sample, then
+// padding, guard bands and the two inputs.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "support/catalogue.h"
 #include "support/frames.h"
+#include "support/mask_picture.h"
 
 namespace efx::test {
 
+// The fixture for mask transitions (each pixel from `from` or `to` at the
+// same place): `from` and `to` distinct in every visible sample, so each
+// output sample names its picture (MakeDistinct), `out` random. Every Run
+// snapshots `from` and `to` first, so a test may mark them (MarkPadding)
+// before it runs.
 struct MaskFixture {
     TestFrame from, to, out;
     std::vector<uint8_t> fromBytes[3], toBytes[3];
 
-    MaskFixture(int32_t w, int32_t h, int32_t extra) : from(w, h, extra), to(w, h, extra), out(w, h, extra) {
-        SplitMix rng(uint64_t(w) * 7777 + uint64_t(h) * 3 + uint64_t(extra));
-        from.FillRandom(rng);
-        to.FillRandom(rng);
+    MaskFixture(int32_t w, int32_t h, int32_t extra)
+        : MaskFixture(w, h, extra, uint64_t(w) * 7777 + uint64_t(h) * 3 + uint64_t(extra)) {}
+    MaskFixture(int32_t w, int32_t h, int32_t extra, uint64_t seed)
+        : from(w, h, extra), to(w, h, extra), out(w, h, extra) {
+        SplitMix rng(seed);
+        MakeDistinct(from, to, rng);
         out.FillRandom(rng);
+        Snap();
+    }
+
+    // Renders with the named row, which must not write the record.
+    void Run(const char *name, double duration, double position) {
+        const TransProgress p = RunShaped(name, duration, position), before = MakeProgress(duration, position);
+        EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << name << " wrote the progress record";
+    }
+
+    // Renders with the named row and returns the record as the row left it;
+    // the host data and the duration must stay, `from` and `to` too.
+    TransProgress RunShaped(const char *name, double duration, double position) {
+        Snap();
+        TransProgress p = MakeProgress(duration, position);
+        const TransProgress before = p;
+        RowNamed(name).proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        EXPECT_EQ(0, std::memcmp(&p, &before, offsetof(TransProgress, position)))
+            << name << " wrote host data or duration";
+        EXPECT_TRUE(InputsUntouched()) << name << " wrote from or to";
+        EXPECT_TRUE(out.GuardsIntact()) << name << " wrote past out's planes";
+        return p;
+    }
+
+    // The bytes of `from` and `to` taken again.
+    void Snap() {
         for (int k = 0; k < 3; ++k) {
-            GuardedPlane &a = to.Plane(k);
-            for (int32_t r = 0; r < a.Shape().rows; ++r)
-                for (int32_t c = 0; c < a.Shape().cols; ++c)
-                    if (a.At(r, c) == from.Plane(k).At(r, c)) a.At(r, c) ^= 0x80;
             fromBytes[k] = from.Plane(k).Raw();
             toBytes[k] = to.Plane(k).Raw();
         }
     }
-
-    // Renders with the named row; these transitions never write the record.
-    void Run(const char *name, double duration, double position) {
-        TransProgress p = MakeProgress(duration, position);
-        const TransProgress before = p;
-        RowNamed(name).proc(out.Frame(), from.Frame(), to.Frame(), &p);
-        EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << name << " wrote the progress record";
+    bool InputsUntouched() const {
+        for (int k = 0; k < 3; ++k)
+            if (from.Plane(k).Raw() != fromBytes[k] || to.Plane(k).Raw() != toBytes[k]) return false;
+        return true;
     }
 
     // Nothing but the visible samples of `out` changed.

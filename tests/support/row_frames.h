@@ -2,6 +2,8 @@
 // width, zero or negative pitches, and a second chroma plane with its own
 // vPitch. Every plane holds exactly rows x pitch bytes (none for a pitch of
 // 0 or less) between guard bands, so any access outside it shows.
+// Use it where a pitch breaks the host contract; for frames inside it use
+// MovedFixture (moved_fixture.h) or MaskFixture (mask_fixture.h).
 #pragma once
 
 #include <algorithm>

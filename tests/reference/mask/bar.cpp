@@ -15,10 +15,10 @@ void Bar(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPro
     const Progress pr = EffectiveProgress(*progress);
     const int64_t n = ((int64_t(g.height) + 31) / 32 + (int64_t(g.width) + 31) / 32) * 32;
     const int64_t t = TruncInt64(double(n) * pr.position / pr.duration + 0.5);
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t r = t - 32 * int64_t(i / 32);
-        for (int32_t j = 0; j < g.width; ++j) MaskSite(o, j < r ? a : b, g, i, j);
+        for (int32_t j = 0; j < g.width; ++j) MaskSite(outP, j < r ? toP : fromP, g, i, j);
     }
 }
 

@@ -13,9 +13,9 @@ void Erase(TransFrame *out, const TransFrame *from, const TransFrame *to, TransP
     if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = TruncInt(g.width * pr.position / pr.duration + 0.5);
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     for (int32_t i = 0; i < g.height; ++i)
-        for (int32_t j = 0; j < g.width; ++j) MaskSite(o, j < t ? a : b, g, i, j);
+        for (int32_t j = 0; j < g.width; ++j) MaskSite(outP, j < t ? toP : fromP, g, i, j);
 }
 
 const Registrar reg("erase", &Erase);

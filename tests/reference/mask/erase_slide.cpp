@@ -16,18 +16,18 @@ void EraseSlide(TransFrame *out, const TransFrame *from, const TransFrame *to, T
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = TruncInt(g.width * pr.position / pr.duration + 0.5);
     const int32_t s = g.width - t;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     for (int32_t i = 0; i < g.height; ++i)
         for (int32_t j = 0; j < g.width; ++j) {
             if (!(j < t)) {
-                MaskSite(o, b, g, i, j);
+                MaskSite(outP, fromP, g, i, j);
                 continue;
             }
-            o.y[At(i, g.yPitch, j)] = MaskMix(a.y[At(i, g.yPitch, s + j)], 0, 255, 0);
+            outP.y[At(i, g.yPitch, j)] = MaskMix(toP.y[At(i, g.yPitch, s + j)], 0, 255, 0);
             if ((i % 2) == 0 && (j % 2) == 0) {
                 const ptrdiff_t dst = At(i / 2, g.uPitch, j / 2), src = At(i / 2, g.uPitch, (s + j) / 2);
-                o.u[dst] = MaskMix(a.u[src], 0, 255, 0);
-                o.v[dst] = MaskMix(a.v[src], 0, 255, 0);
+                outP.u[dst] = MaskMix(toP.u[src], 0, 255, 0);
+                outP.v[dst] = MaskMix(toP.v[src], 0, 255, 0);
             }
         }
 }

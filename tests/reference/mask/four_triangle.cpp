@@ -31,7 +31,7 @@ void FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to,
     const double slope = double(2 * int64_t(h)) / double(w);
     const int32_t shift = TruncInt(w * pr.position / pr.duration * 0.5 + 0.5);
     const int64_t splitX = (int64_t(w) + 1) / 2;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     for (int32_t i = 0; i < h; ++i)
         for (int32_t j = 0; j < w; ++j) {
             bool showsFrom = InLowerTriangles(i, j, w, h, shift, slope);
@@ -43,7 +43,7 @@ void FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to,
                 const int32_t d = int32_t(j - splitX - shift);
                 showsFrom = i < TruncInt(d * slope + 0.5);
             }
-            MaskSite(o, showsFrom ? b : a, g, i, j);
+            MaskSite(outP, showsFrom ? fromP : toP, g, i, j);
         }
 }
 

@@ -18,7 +18,7 @@ void NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, Tr
     int32_t toothW = TruncInt(g.width * 0.1);
     if (toothW % 2 != 0) toothW += 1;
     if (toothW == 0) toothW = 2;  // frames narrower than 10 columns: the narrowest tooth
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     for (int32_t i = 0; i < g.height; ++i) {
         const double rise = (g.height * remain) / toothW;
         for (int32_t j = 0; j < g.width; ++j) {
@@ -28,7 +28,7 @@ void NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, Tr
                 const double lower = g.height - (toothW - m) * rise;
                 showsFrom = i >= TruncInt(lower + 0.5);
             }
-            MaskSite(o, showsFrom ? b : a, g, i, j);
+            MaskSite(outP, showsFrom ? fromP : toP, g, i, j);
         }
     }
 }

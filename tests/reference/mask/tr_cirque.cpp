@@ -32,7 +32,7 @@ void TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, Tra
         m = 1 - f;
     const int64_t radius = TruncInt(2 * (m * reach) + 0.5);
     const int64_t r2 = radius * radius;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     for (int32_t i = 0; i < g.height; ++i)
         for (int32_t j = 0; j < g.width; ++j) {
             const int64_t d2 = (i - cy) * (i - cy) + (j - cx) * (j - cx);
@@ -42,7 +42,7 @@ void TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, Tra
                 showsTo = d2 <= r2 && k % 2 == 1;
             else
                 showsTo = !(d2 <= r2 && k % 2 == 0);
-            MaskSite(o, showsTo ? a : b, g, i, j);
+            MaskSite(outP, showsTo ? toP : fromP, g, i, j);
         }
 }
 

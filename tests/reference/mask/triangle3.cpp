@@ -17,10 +17,10 @@ void Triangle3(TransFrame *out, const TransFrame *from, const TransFrame *to, Tr
     const Progress pr = ShapeProgress(progress, Shaping::Bounce);
     const Geometry g = GeometryOf(*out);
     if (g.width <= 0 || g.height <= 0) return;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     const double p = pr.position, d = pr.duration;
     if (p / d > 0.999) {
-        CopyFrame420(a, o, g);
+        CopyFrame420(toP, outP, g);
         return;
     }
     if (!PitchesHoldRows420(g)) return;  // planes too narrow for the rows: nothing drawn
@@ -29,7 +29,7 @@ void Triangle3(TransFrame *out, const TransFrame *from, const TransFrame *to, Tr
     const int32_t cx = int32_t((int64_t(g.width) + 1) / 2), cy = int32_t((int64_t(g.height) + 1) / 2);
     for (int32_t i = 0; i < g.height; ++i)
         for (int32_t j = 0; j < g.width; ++j)
-            MaskSite(o, InFourTriangles(i, j, insetX, insetY, cx, cy) ? a : b, g, i, j);
+            MaskSite(outP, InFourTriangles(i, j, insetX, insetY, cx, cy) ? toP : fromP, g, i, j);
 }
 
 // The bounce peaks (0.4, 0.8, 1) and the edges of the copy windows around

@@ -10,8 +10,8 @@ void Drop(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPr
     const Geometry g = GeometryOf(*out);
     if (g.width <= 0 || g.height <= 0) return;
     const Progress pr = EffectiveProgress(*progress);
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
-    CopyFrame420(a, o, g);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
+    CopyFrame420(toP, outP, g);
     const int64_t H = g.height;
     const int64_t n = (H + 31) / 32;
     const int64_t c = TruncInt64((2.0 * g.height) * pr.position / pr.duration + 0.5);
@@ -21,11 +21,11 @@ void Drop(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPr
         for (int64_t j = 32 * s; j <= 32 * s + 31; ++j) {
             if (j >= H) continue;
             if (d <= 0) {
-                CopyLumaRow(b, int32_t(j), o, int32_t(j), g);
-                if (j % 2 == 0) CopyChromaRow(b, int32_t(j / 2), o, int32_t(j / 2), g);
+                CopyLumaRow(fromP, int32_t(j), outP, int32_t(j), g);
+                if (j % 2 == 0) CopyChromaRow(fromP, int32_t(j / 2), outP, int32_t(j / 2), g);
             } else if (j + d < H) {
-                CopyLumaRow(b, int32_t(j), o, int32_t(j + d), g);
-                if (j % 2 == 0) CopyChromaRow(b, int32_t(j / 2), o, int32_t((j + d) / 2), g);
+                CopyLumaRow(fromP, int32_t(j), outP, int32_t(j + d), g);
+                if (j % 2 == 0) CopyChromaRow(fromP, int32_t(j / 2), outP, int32_t((j + d) / 2), g);
             }
         }
     }

@@ -27,7 +27,7 @@ void RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *to,
     const Geometry g = GeometryOf(*out);
     if (!PitchHoldsRows444(g)) return;
     const int64_t W = g.width, H = g.height, P = g.yPitch;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
 
     const int64_t bw = RollBandWidth(g.width);
     const int64_t F = TruncInt64(double(3 * bw) * 1.414 + 0.5);
@@ -45,18 +45,18 @@ void RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *to,
         for (int64_t x = 0; x < W; ++x) {
             const int64_t off = y * P + x;
             if (y <= k0 || x >= d) {
-                o.y[off] = b.y[off];
-                o.u[off] = b.u[off];
-                o.v[off] = b.v[off];
+                outP.y[off] = fromP.y[off];
+                outP.u[off] = fromP.u[off];
+                outP.v[off] = fromP.v[off];
             } else if (x <= y - k0) {
-                o.y[off] = a.y[off];
-                o.u[off] = a.u[off];
-                o.v[off] = a.v[off];
+                outP.y[off] = toP.y[off];
+                outP.u[off] = toP.u[off];
+                outP.v[off] = toP.v[off];
             } else {
                 const int64_t so = (x + k0) * P + (y - k0);
-                o.u[off] = b.u[so];
-                o.v[off] = b.v[so];
-                int64_t v = b.y[so];
+                outP.u[off] = fromP.u[so];
+                outP.v[off] = fromP.v[so];
+                int64_t v = fromP.y[so];
                 if (x < y - k0 + F) {
                     const int64_t t = 1024 * (x - y + k0);
                     if (t <= 256 * F) {
@@ -64,7 +64,7 @@ void RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *to,
                         if (v > 235) v = 235;
                     }
                 }
-                o.y[off] = uint8_t(v);
+                outP.y[off] = uint8_t(v);
             }
         }
 
@@ -77,7 +77,7 @@ void RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *to,
             const int64_t x = d + i;
             if (x >= W) continue;
             const int64_t q = acc / S;
-            uint8_t &lum = o.y[r * P + x];
+            uint8_t &lum = outP.y[r * P + x];
             // Where m = S the flap's edge column goes to luma 0, below black.
             lum = uint8_t(((S - q) * lum) / S);
         }

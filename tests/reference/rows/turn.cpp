@@ -19,15 +19,15 @@ void Turn(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPr
     // pitches too small for a row of samples: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
     const int64_t W = g.width, H = g.height;
-    const Planes o = PlanesOf(*out);
+    const Planes outP = PlanesOf(*out);
 
     // Background: whole pitch-wide rows of every plane.
     if (g.yPitch > 0)
-        for (int64_t b = 0; b < int64_t(g.yPitch) * H; ++b) o.y[b] = 16;
+        for (int64_t b = 0; b < int64_t(g.yPitch) * H; ++b) outP.y[b] = 16;
     if (g.uPitch > 0)
         for (int64_t b = 0; b < int64_t(g.uPitch) * ((H + 1) / 2); ++b) {
-            o.u[b] = 128;
-            o.v[b] = 128;
+            outP.u[b] = 128;
+            outP.v[b] = 128;
         }
 
     const int64_t halfW = W / 2, halfH = H / 2;
@@ -55,10 +55,10 @@ void Turn(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPr
         int64_t acc = (xs - xl) * W;
         for (int64_t x = xs; x < xe; ++x, acc += W) {
             const int64_t sx = acc / len;
-            o.y[y * g.yPitch + x] = src.y[sr * g.yPitch + sx];
+            outP.y[y * g.yPitch + x] = src.y[sr * g.yPitch + sx];
             for (int plane = 0; plane < 2; ++plane) {
                 const uint8_t *sp = plane == 0 ? src.u : src.v;
-                uint8_t *op = plane == 0 ? o.u : o.v;
+                uint8_t *op = plane == 0 ? outP.u : outP.v;
                 const int32_t sv = sp[(sr / 2) * g.uPitch + sx / 2];
                 uint8_t &c = op[(y / 2) * g.uPitch + x / 2];
                 if (y % 2 == 0)

@@ -19,13 +19,13 @@ void TileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to, con
     // Nothing to draw, or planes too narrow for their rows: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
     const int32_t W = g.width, H = g.height;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     // End of the chroma planes: no chroma sample at or past it is read.
     const int64_t chromaEnd = int64_t(ChromaRows(H)) * g.uPitch;
 
     // 1. Background, site by site.
     for (int32_t i = 0; i < H; ++i)
-        for (int32_t j = 0; j < W; ++j) MaskSite(o, a, g, i, j);
+        for (int32_t j = 0; j < W; ++j) MaskSite(outP, toP, g, i, j);
 
     // 2. Per-call values.
     const Progress pr = EffectiveProgress(progress);
@@ -82,14 +82,14 @@ void TileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to, con
                 const int64_t src = srcRow * g.yPitch + srcCol;
                 const int64_t last = int64_t(W) * H - 1;
                 if (!(0 <= dst && dst <= last && 0 <= src && src <= last)) continue;
-                o.y[dst] = b.y[src];
+                outP.y[dst] = fromP.y[src];
                 if (tx % 2 == 0 && ty % 2 == 0) {
                     const int64_t dstC = (py / 2) * g.uPitch + px / 2;
                     const int64_t srcC = (srcRow / 2) * g.uPitch + srcCol / 2;
                     // srcC may pass the end of the chroma plane: the write is skipped.
                     if (!(0 <= srcC && srcC < chromaEnd)) continue;
-                    o.u[dstC] = b.u[srcC];
-                    o.v[dstC] = b.v[srcC];
+                    outP.u[dstC] = fromP.u[srcC];
+                    outP.v[dstC] = fromP.v[srcC];
                 }
             }
     }

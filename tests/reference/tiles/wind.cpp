@@ -22,7 +22,7 @@ void Wind(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPr
     const double p2 = pr.position;
     const int32_t s = TruncInt((p2 * g.width) / pr.duration + 0.5);
     const int32_t pairs = (g.height + 1) / 2;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes outP = PlanesOf(*out), toP = PlanesOf(*to), fromP = PlanesOf(*from);
     for (int32_t m = 0; m < pairs; ++m) {
         uint32_t r = 0;
         r = randoms[m];
@@ -35,15 +35,15 @@ void Wind(TransFrame *out, const TransFrame *from, const TransFrame *to, TransPr
         if (dc > g.uPitch) dc = g.uPitch;
         if (dc < 0) dc = 0;
         if (g.yPitch > 0) {
-            PushRow(b.y + At(2 * m, g.yPitch, 0), a.y + At(2 * m, g.yPitch, 0), o.y + At(2 * m, g.yPitch, 0),
+            PushRow(fromP.y + At(2 * m, g.yPitch, 0), toP.y + At(2 * m, g.yPitch, 0), outP.y + At(2 * m, g.yPitch, 0),
                     g.yPitch, d);
             if (2 * m + 1 < g.height)
-                PushRow(b.y + At(2 * m + 1, g.yPitch, 0), a.y + At(2 * m + 1, g.yPitch, 0),
-                        o.y + At(2 * m + 1, g.yPitch, 0), g.yPitch, d);
+                PushRow(fromP.y + At(2 * m + 1, g.yPitch, 0), toP.y + At(2 * m + 1, g.yPitch, 0),
+                        outP.y + At(2 * m + 1, g.yPitch, 0), g.yPitch, d);
         }
         if (g.uPitch > 0) {
-            PushRow(b.u + At(m, g.uPitch, 0), a.u + At(m, g.uPitch, 0), o.u + At(m, g.uPitch, 0), g.uPitch, dc);
-            PushRow(b.v + At(m, g.uPitch, 0), a.v + At(m, g.uPitch, 0), o.v + At(m, g.uPitch, 0), g.uPitch, dc);
+            PushRow(fromP.u + At(m, g.uPitch, 0), toP.u + At(m, g.uPitch, 0), outP.u + At(m, g.uPitch, 0), g.uPitch, dc);
+            PushRow(fromP.v + At(m, g.uPitch, 0), toP.v + At(m, g.uPitch, 0), outP.v + At(m, g.uPitch, 0), g.uPitch, dc);
         }
     }
 }

@@ -2,26 +2,14 @@
 // guard bands left alone.
 #include <gtest/gtest.h>
 
-#include "support/catalogue.h"
-#include "support/frames.h"
+#include "support/mask_fixture.h"
 
 namespace efx::test {
 namespace {
 
-struct Fixture {
-    TestFrame from, to, out;
-    Fixture(int32_t w, int32_t h, int32_t extra) : from(w, h, extra), to(w, h, extra), out(w, h, extra) {
-        SplitMix rng(uint64_t(w) * 1000 + uint64_t(h));
-        from.FillRandom(rng);
-        to.FillRandom(rng);
-        out.FillRandom(rng);
-    }
-    void Run(double duration, double position) {
-        TransProgress p = MakeProgress(duration, position);
-        const TransProgress before = p;
-        RowNamed("erase").proc(out.Frame(), from.Frame(), to.Frame(), &p);
-        EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << "erase never writes the progress record";
-    }
+struct Fixture : MaskFixture {
+    Fixture(int32_t w, int32_t h, int32_t extra) : MaskFixture(w, h, extra, uint64_t(w) * 1000 + uint64_t(h)) {}
+    void Run(double duration, double position) { MaskFixture::Run("erase", duration, position); }
     // Luma column j of every row shows `to` exactly when j < t, and chroma
     // column c shows `to` exactly when luma column 2c does.
     void ExpectEdge(int32_t t) {

@@ -10,9 +10,7 @@
 
 #include "frame/numeric.h"
 #include "reference/reference.h"
-#include "support/catalogue.h"
-#include "support/frames.h"
-#include "support/mask_picture.h"
+#include "support/mask_fixture.h"
 #include "transitions/mask/tr_cirque.h"
 
 namespace efx::test {
@@ -60,22 +58,11 @@ TEST(TrCirque, FloorSqrtIsExact) {
     for (int64_t n = top - 3000; n <= top + 3000; ++n) ASSERT_TRUE(check(n)) << n;
 }
 
-struct Fixture {
-    TestFrame from, to, out;
-    Fixture(int32_t w, int32_t h, int32_t extra) : from(w, h, extra), to(w, h, extra), out(w, h, extra) {
-        SplitMix rng(uint64_t(w) * 31 + uint64_t(h));
-        MakeDistinct(from, to, rng);
-        out.FillRandom(rng);
-    }
+struct Fixture : MaskFixture {
+    Fixture(int32_t w, int32_t h, int32_t extra) : MaskFixture(w, h, extra, uint64_t(w) * 31 + uint64_t(h)) {}
     void Run(double duration, double position) {
-        const std::vector<uint8_t> fy = from.Y().Raw(), fu = from.U().Raw(), tv = to.V().Raw();
-        TransProgress p = MakeProgress(duration, position);
-        const TransProgress before = p;
-        RowNamed("TrCirque").proc(out.Frame(), from.Frame(), to.Frame(), &p);
-        EXPECT_EQ(0, std::memcmp(&p, &before, sizeof p)) << "TrCirque never writes the progress record";
-        EXPECT_TRUE(fy == from.Y().Raw() && fu == from.U().Raw() && tv == to.V().Raw());
-        EXPECT_TRUE(out.GuardsIntact());
-        EXPECT_TRUE(out.PaddingIntact());
+        MaskFixture::Run("TrCirque", duration, position);
+        ExpectUntouched();
     }
 };
 

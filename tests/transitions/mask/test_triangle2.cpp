@@ -5,32 +5,22 @@
 #include <cstring>
 
 #include "frame/shaping.h"
-#include "support/catalogue.h"
-#include "support/frames.h"
-#include "support/mask_picture.h"
+#include "support/mask_fixture.h"
 #include "transitions/mask/triangles.h"
 
 namespace efx::test {
 namespace {
 
-struct Fixture {
-    TestFrame from, to, out;
-    Fixture(int32_t w, int32_t h, int32_t extra) : from(w, h, extra), to(w, h, extra), out(w, h, extra) {
-        SplitMix rng(uint64_t(w) * 977 + uint64_t(h));
-        MakeDistinct(from, to, rng);
+struct Fixture : MaskFixture {
+    Fixture(int32_t w, int32_t h, int32_t extra) : MaskFixture(w, h, extra, uint64_t(w) * 977 + uint64_t(h)) {
         MarkPadding(from, 0x3C);  // a block copy of `from` shows in out's padding
-        out.FillRandom(rng);
     }
-    // Runs the row; checks that from, to and the guard bands are untouched
-    // and that the shaped position was written back. Returns it.
+    // Runs the row (from, to and the guard bands untouched); checks the shaped
+    // position written back and returns it.
     double Run(double duration, double position) {
-        const Snapshot fromBefore(from), toBefore(to);
-        TransProgress p = MakeProgress(duration, position);
-        RowNamed("Triangle2").proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        const TransProgress p = RunShaped("Triangle2", duration, position);
         EXPECT_EQ(p.position, Smoothstep(SineEase(position, duration), duration));
         EXPECT_EQ(p.duration, duration);
-        EXPECT_TRUE(fromBefore.Same(from) && toBefore.Same(to)) << "from or to written";
-        EXPECT_TRUE(out.GuardsIntact());
         return p.position;
     }
     // The per-pixel path: `from` where the four triangles hold.

@@ -8,31 +8,21 @@
 #include <vector>
 
 #include "frame/shaping.h"
-#include "support/catalogue.h"
-#include "support/frames.h"
-#include "support/mask_picture.h"
+#include "support/mask_fixture.h"
 #include "transitions/mask/triangles.h"
 
 namespace efx::test {
 namespace {
 
-struct Fixture {
-    TestFrame from, to, out;
-    Fixture(int32_t w, int32_t h, int32_t extra) : from(w, h, extra), to(w, h, extra), out(w, h, extra) {
-        SplitMix rng(uint64_t(w) * 1009 + uint64_t(h));
-        MakeDistinct(from, to, rng);
+struct Fixture : MaskFixture {
+    Fixture(int32_t w, int32_t h, int32_t extra) : MaskFixture(w, h, extra, uint64_t(w) * 1009 + uint64_t(h)) {
         MarkPadding(to, 0xC3);  // a block copy of `to` shows in out's padding
-        out.FillRandom(rng);
     }
-    // Runs the row; checks from, to and the guard bands and the written-back
-    // position. Returns it.
+    // Runs the row (from, to and the guard bands untouched); checks the
+    // written-back position and returns it.
     double Run(double duration, double position) {
-        const Snapshot fromBefore(from), toBefore(to);
-        TransProgress p = MakeProgress(duration, position);
-        RowNamed("Triangle3").proc(out.Frame(), from.Frame(), to.Frame(), &p);
+        const TransProgress p = RunShaped("Triangle3", duration, position);
         EXPECT_EQ(p.position, BounceEase(position, duration));
-        EXPECT_TRUE(fromBefore.Same(from) && toBefore.Same(to)) << "from or to written";
-        EXPECT_TRUE(out.GuardsIntact());
         return p.position;
     }
     // The per-pixel path: `to` where the four triangles hold.

@@ -10,34 +10,25 @@
 #include "reference/reference.h"
 #include "support/catalogue.h"
 #include "support/frames.h"
+#include "support/moved_fixture.h"
 
 namespace efx::test {
 namespace {
 
 const TransInfo &FoldRow() { return RowNamed("roll_right_top"); }
 
-// Full-resolution from, to and out, with untouched copies of from and to.
-struct Fixture {
-    TestFrame from, to, out, fromCopy, toCopy, outBefore;
+// Full-resolution frames; with fromLuma, `from`'s luma is that constant.
+struct Fixture : MovedFixture {
     TransProgress progress{};
     Fixture(int32_t w, int32_t h, int32_t extra, int fromLuma = -1)
-        : from(w, h, extra, Layout::Yuv444), to(w, h, extra, Layout::Yuv444), out(w, h, extra, Layout::Yuv444),
-          fromCopy(w, h, extra, Layout::Yuv444), toCopy(w, h, extra, Layout::Yuv444),
-          outBefore(w, h, extra, Layout::Yuv444) {
-        SplitMix a(uint64_t(w) * 31 + uint64_t(h)), b = a;
-        for (TestFrame *f : {&from, &to, &out}) f->FillRandom(a);
-        for (TestFrame *f : {&fromCopy, &toCopy, &outBefore}) f->FillRandom(b);
-        if (fromLuma >= 0) {
-            from.Y().FillConstant(uint8_t(fromLuma));
-            fromCopy.Y().FillConstant(uint8_t(fromLuma));
-        }
+        : MovedFixture(w, h, extra, Layout::Yuv444, uint64_t(w) * 31 + uint64_t(h)) {
+        if (fromLuma >= 0) from.Y().FillConstant(uint8_t(fromLuma));
+        Snap();
     }
     void Run(double duration, double position) {
         progress = MakeProgress(duration, position);
         FoldRow().proc(out.Frame(), from.Frame(), to.Frame(), &progress);
-        EXPECT_TRUE(from.SameBytes(fromCopy)) << "from was written";
-        EXPECT_TRUE(to.SameBytes(toCopy)) << "to was written";
-        EXPECT_TRUE(out.GuardsIntact());
+        ExpectInputsUntouched();
     }
     // Chroma of row y: `to` in columns 0 ... toLast, the flap (from at
     // (x + k0, y - k0)) up to column d - 1, the page (from in place) from d on.

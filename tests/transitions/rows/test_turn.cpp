@@ -10,38 +10,28 @@
 #include "reference/reference.h"
 #include "support/catalogue.h"
 #include "support/frames.h"
+#include "support/moved_fixture.h"
 
 namespace efx::test {
 namespace {
 
 const TransInfo &TurnRow() { return RowNamed("turn"); }
 
-// from, to and out, with untouched copies of from and to. Picture luma is
-// never 16, so black (undrawn) luma is recognisable.
-struct Fixture {
-    TestFrame from, to, out, fromCopy, toCopy;
+// Picture luma is never 16, so black (undrawn) luma is recognisable.
+struct Fixture : MovedFixture {
     TransProgress progress{};
     Fixture(int32_t w, int32_t h, int32_t extra)
-        : from(w, h, extra), to(w, h, extra), out(w, h, extra), fromCopy(w, h, extra), toCopy(w, h, extra) {
-        SplitMix a(uint64_t(w) * 7 + uint64_t(h)), b = a;
-        Fill(from, a);
-        Fill(fromCopy, b);
-        Fill(to, a);
-        Fill(toCopy, b);
-        out.FillRandom(a);
-    }
-    static void Fill(TestFrame &f, SplitMix &rng) {
-        f.FillRandom(rng);
-        for (int32_t r = 0; r < f.Height(); ++r)
-            for (int32_t c = 0; c < f.Width(); ++c)
-                if (f.Y().At(r, c) == 16) f.Y().At(r, c) = 17;
+        : MovedFixture(w, h, extra, Layout::Yuv420, uint64_t(w) * 7 + uint64_t(h)) {
+        for (TestFrame *f : {&from, &to})
+            for (int32_t r = 0; r < f->Height(); ++r)
+                for (int32_t c = 0; c < f->Width(); ++c)
+                    if (f->Y().At(r, c) == 16) f->Y().At(r, c) = 17;
+        Snap();
     }
     void Run(double duration, double position) {
         progress = MakeProgress(duration, position);
         TurnRow().proc(out.Frame(), from.Frame(), to.Frame(), &progress);
-        EXPECT_TRUE(from.SameBytes(fromCopy)) << "from was written";
-        EXPECT_TRUE(to.SameBytes(toCopy)) << "to was written";
-        EXPECT_TRUE(out.GuardsIntact());
+        ExpectInputsUntouched();
     }
     // Drawn luma columns of row y as [first, last], or {-1, -1} for a black row.
     std::pair<int32_t, int32_t> Span(int32_t y) const {
@@ -175,10 +165,10 @@ TEST(Turn, ChromaRunningMean) {
             f.from.Plane(k).FillConstant(0);
             for (int i = 0; i < r.count; ++i) f.from.Plane(k).At(r.at[i].first, r.at[i].second) = uint8_t(r.s[i]);
         }
-        TestFrame &fromCopy = f.fromCopy;
-        for (int k = 1; k < 3; ++k) fromCopy.Plane(k).FillConstant(0);
+        TestFrame &fromBefore = f.fromBefore;
+        for (int k = 1; k < 3; ++k) fromBefore.Plane(k).FillConstant(0);
         for (int k = 1; k < 3; ++k)
-            for (int i = 0; i < r.count; ++i) fromCopy.Plane(k).At(r.at[i].first, r.at[i].second) = uint8_t(r.s[i]);
+            for (int i = 0; i < r.count; ++i) fromBefore.Plane(k).At(r.at[i].first, r.at[i].second) = uint8_t(r.s[i]);
         f.Run(100, r.position);
         EXPECT_EQ(int(f.out.U().At(r.row, r.col)), r.expected);
         EXPECT_EQ(int(f.out.V().At(r.row, r.col)), r.expected);
@@ -192,8 +182,8 @@ TEST(Turn, OddFirstRowMixesWithBackground) {
         Fixture f(15, 12, 1);
         f.from.U().FillConstant(uint8_t(s));
         f.from.V().FillConstant(uint8_t(s));
-        f.fromCopy.U().FillConstant(uint8_t(s));
-        f.fromCopy.V().FillConstant(uint8_t(s));
+        f.fromBefore.U().FillConstant(uint8_t(s));
+        f.fromBefore.V().FillConstant(uint8_t(s));
         f.Run(100, 36);
         EXPECT_EQ(f.Span(0), std::make_pair(-1, -1));
         EXPECT_EQ(f.Span(1), std::make_pair(0, 14));
@@ -256,9 +246,7 @@ TEST(Turn, VeryWideFramesMatchTheReference) {
             SCOPED_TRACE(testing::Message() << w << " wide at " << p);
             Fixture f(w, 6, 1);
             TestFrame expected(w, 6, 1);
-            SplitMix a(uint64_t(w) * 7 + 6), b = a;
-            for (int n = 0; n < 2; ++n) Fixture::Fill(expected, b);
-            expected.FillRandom(b);
+            expected.CopyBytes(f.outBefore);  // out as it was before the call
             TransProgress q = MakeProgress(100, p);
             entry->reference(expected.Frame(), f.from.Frame(), f.to.Frame(), &q, nullptr);
             f.Run(100, p);

@@ -9,6 +9,7 @@
 #include "reference/tiles/tile_grid.h"
 #include "support/catalogue.h"
 #include "support/frames.h"
+#include "support/moved_fixture.h"
 #include "transitions/tiles/tile_grid.h"
 
 namespace efx::test {
@@ -16,19 +17,15 @@ namespace {
 
 constexpr int kMoveRect1 = RowIndex("MoveRect_1"), kMoveRect2 = RowIndex("MoveRect_2");
 
-struct Fixture {
-    TestFrame from, to, out, outCopy, fromCopy, toCopy;
-    Fixture(int32_t w, int32_t h, int32_t extra)
-        : from(w, h, extra), to(w, h, extra), out(w, h, extra), outCopy(w, h, extra), fromCopy(w, h, extra),
-          toCopy(w, h, extra) {
-        Fill(from, fromCopy, 1);
-        Fill(to, toCopy, 2);
-        Fill(out, outCopy, 3);
-    }
-    static void Fill(TestFrame &a, TestFrame &b, uint64_t salt) {
-        SplitMix r1(uint64_t(a.Width()) * 1009 + uint64_t(a.Height()) * 7 + salt), r2 = r1;
-        a.FillRandom(r1);
-        b.FillRandom(r2);
+// Each frame from a generator of its own.
+struct Fixture : MovedFixture {
+    Fixture(int32_t w, int32_t h, int32_t extra) : MovedFixture(w, h, extra, Layout::Yuv420, 0) {
+        uint64_t salt = 1;
+        for (TestFrame *f : {&from, &to, &out}) {
+            SplitMix rng(uint64_t(w) * 1009 + uint64_t(h) * 7 + salt++);
+            f->FillRandom(rng);
+        }
+        Snap();
     }
     void Run(int row, double duration, double position) {
         TransProgress p = MakeProgress(duration, position);
@@ -43,9 +40,7 @@ struct Fixture {
     // Padding, guards and the two sources untouched.
     void ExpectClean() const {
         EXPECT_TRUE(out.PaddingIntact());
-        EXPECT_TRUE(out.GuardsIntact());
-        EXPECT_TRUE(from.SameBytes(fromCopy)) << "from was written";
-        EXPECT_TRUE(to.SameBytes(toCopy)) << "to was written";
+        ExpectInputsUntouched();
     }
     // The tile with its top-left pixel at (row y0, column x0) shows every
     // step-th sample of `from` from (sy0, sx0) over cols x rows pixels, its
@@ -301,7 +296,7 @@ TEST(TileGrid, ShortPitchesDrawNothing) {
                 f->uPitch = uPitch;
             }
             fx.Run(transition, 10, 3);
-            EXPECT_TRUE(fx.out.SameBytes(fx.outCopy)) << transition << " pitches " << yPitch << ", " << uPitch;
+            EXPECT_TRUE(fx.out.SameBytes(fx.outBefore)) << transition << " pitches " << yPitch << ", " << uPitch;
             fx.ExpectClean();
         }
 }

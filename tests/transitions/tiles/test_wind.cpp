@@ -9,6 +9,7 @@
 #include "platform/random.h"
 #include "support/catalogue.h"
 #include "support/frames.h"
+#include "support/moved_fixture.h"
 #include "transitions/tiles/wind.h"
 
 namespace efx::test {
@@ -16,18 +17,9 @@ namespace {
 
 constexpr uint32_t kMax = 4294967295u;
 
-struct Fixture {
-    TestFrame from, to, out, fromCopy, toCopy;
+struct Fixture : MovedFixture {
     Fixture(int32_t w, int32_t h, int32_t extra)
-        : from(w, h, extra), to(w, h, extra), out(w, h, extra), fromCopy(w, h, extra), toCopy(w, h, extra) {
-        SplitMix rng(uint64_t(w) * 7777 + uint64_t(h) * 13 + uint64_t(extra));
-        from.FillRandom(rng);
-        to.FillRandom(rng);
-        out.FillRandom(rng);
-        SplitMix again(uint64_t(w) * 7777 + uint64_t(h) * 13 + uint64_t(extra));
-        fromCopy.FillRandom(again);
-        toCopy.FillRandom(again);
-    }
+        : MovedFixture(w, h, extra, Layout::Yuv420, uint64_t(w) * 7777 + uint64_t(h) * 13 + uint64_t(extra)) {}
     TransProgress Run(double duration, double position, const std::vector<uint32_t> &values) {
         TransProgress p = MakeProgress(duration, position);
         WindWithValues(out.Frame(), from.Frame(), to.Frame(), &p, values.data());
@@ -41,11 +33,7 @@ struct Fixture {
             ASSERT_EQ(o.At(r, j), j < d ? a.At(r, j) : b.At(r, j - d))
                 << "plane " << k << " row " << r << " byte " << j << " push " << d;
     }
-    void ExpectSourcesIntact() const {
-        EXPECT_TRUE(from.SameBytes(fromCopy)) << "from was written";
-        EXPECT_TRUE(to.SameBytes(toCopy)) << "to was written";
-        EXPECT_TRUE(out.GuardsIntact());
-    }
+    void ExpectSourcesIntact() const { ExpectInputsUntouched(); }
 };
 
 // One case: luma push d and chroma push dc for every streak.
