@@ -18,16 +18,17 @@ namespace {
 TEST(FuzzReplay, EveryKeptInputRunsCleanly) {
     const std::filesystem::path dir = ERASEFX_FUZZ_CORPUS;
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
-    int replayed = 0;
+    std::vector<int> seedsOfRow(kTransitionCount, 0);
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_EQ(fuzz::Run(bytes.data(), bytes.size()), 0);
-        ++replayed;
+        if (!bytes.empty()) ++seedsOfRow[bytes[0] % kTransitionCount];  // byte 0 picks the row
     }
-    EXPECT_GE(replayed, 3 * kTransitionCount) << "the seeds cover every row three times";
+    for (int row = 0; row < kTransitionCount; ++row)
+        EXPECT_GE(seedsOfRow[row], 3) << "fuzz/corpus holds fewer than three inputs for " << kTransitions[row].name;
 }
 
 }  // namespace

@@ -489,8 +489,8 @@ TEST_F(Cli, SheetOfAllTransitions) {
     const Result r = Run({"sheet", "all", "-o", "sheet.png", "--steps", "5", "--size", "96x54"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto kv = Probe(Path("sheet.png"), false);
-    // Sixteen rows of 54 and five columns of 96, plus labels and gaps.
-    EXPECT_GT(std::stoi(kv["height"]), 16 * 54);
+    // One row of 54 per transition and five columns of 96, plus labels and gaps.
+    EXPECT_GT(std::stoi(kv["height"]), efx::kTransitionCount * 54);
     EXPECT_GT(std::stoi(kv["width"]), 5 * 96);
     const Result one = Run({"sheet", "roll_right_top", "-o", "one.y4m", "--steps", "3", "--size", "33x19"});
     ASSERT_EQ(one.status, 0) << one.err;
