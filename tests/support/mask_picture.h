@@ -17,11 +17,11 @@ inline void MakeDistinct(TestFrame &from, TestFrame &to, SplitMix &rng) {
     from.FillRandom(rng);
     to.FillRandom(rng);
     for (int k = 0; k < 3; ++k) {
-        GuardedPlane &a = from.Plane(k), &b = to.Plane(k);
-        for (int32_t r = 0; r < a.Shape().rows; ++r)
-            for (int32_t c = 0; c < a.Shape().cols; ++c) {
-                a.At(r, c) = uint8_t(a.At(r, c) & 0x7F);
-                b.At(r, c) = uint8_t(b.At(r, c) | 0x80);
+        GuardedPlane &fromK = from.Plane(k), &toK = to.Plane(k);
+        for (int32_t r = 0; r < fromK.Shape().rows; ++r)
+            for (int32_t c = 0; c < fromK.Shape().cols; ++c) {
+                fromK.At(r, c) = uint8_t(fromK.At(r, c) & 0x7F);
+                toK.At(r, c) = uint8_t(toK.At(r, c) | 0x80);
             }
     }
 }

@@ -28,9 +28,9 @@ struct Fixture : MovedFixture {
     // Row `r` of plane k holds `to` in bytes [0, d) and `from` shifted right
     // by d over the rest of the pitch.
     void ExpectPushed(int k, int32_t r, int32_t d) const {
-        const GuardedPlane &o = out.Plane(k), &a = to.Plane(k), &b = from.Plane(k);
-        for (int32_t j = 0; j < o.Shape().pitch; ++j)
-            ASSERT_EQ(o.At(r, j), j < d ? a.At(r, j) : b.At(r, j - d))
+        const GuardedPlane &outK = out.Plane(k), &toK = to.Plane(k), &fromK = from.Plane(k);
+        for (int32_t j = 0; j < outK.Shape().pitch; ++j)
+            ASSERT_EQ(outK.At(r, j), j < d ? toK.At(r, j) : fromK.At(r, j - d))
                 << "plane " << k << " row " << r << " byte " << j << " push " << d;
     }
     void ExpectSourcesIntact() const { ExpectInputsUntouched(); }
@@ -145,16 +145,11 @@ TEST(Wind, AsksForEveryStreakInOrder) {
 TEST(Wind, ChromaPushCappedAtChromaPitch) {
     Fixture f(40, 6, 0);  // yPitch 40, chroma rows of 20 allocated
     for (TransFrame *fr : {f.out.Frame(), f.from.Frame(), f.to.Frame()}) fr->uPitch = 12;
-    TestFrame before(40, 6, 0);
-    SplitMix rng(40 * 7777 + 6 * 13);
-    before.FillRandom(rng);
-    before.FillRandom(rng);
-    before.FillRandom(rng);
     f.Run(10, 10, {kMax, kMax, kMax});  // d = 40, dc = 20 -> 12
     for (int k = 1; k < 3; ++k) {
-        const uint8_t *o = f.out.Plane(k).Data(), *a = f.to.Plane(k).Data(), *b = before.Plane(k).Data();
-        for (int32_t i = 0; i < 3 * 12; ++i) ASSERT_EQ(o[i], a[i]) << "plane " << k << " byte " << i;
-        for (int32_t i = 3 * 12; i < 3 * 20; ++i) ASSERT_EQ(o[i], b[i]) << "plane " << k << " byte " << i;
+        const uint8_t *outK = f.out.Plane(k).Data(), *toK = f.to.Plane(k).Data(), *outWas = f.outBefore.Plane(k).Data();
+        for (int32_t i = 0; i < 3 * 12; ++i) ASSERT_EQ(outK[i], toK[i]) << "plane " << k << " byte " << i;
+        for (int32_t i = 3 * 12; i < 3 * 20; ++i) ASSERT_EQ(outK[i], outWas[i]) << "plane " << k << " byte " << i;
     }
     f.ExpectSourcesIntact();
 }
