@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and renders the demo into demo/: a contact
-# sheet of all sixteen transitions and a clip, on the built-in pictures.
+# sheet of every transition and a clip, on the built-in pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,7 +1,7 @@
 // Plane addressing and the block helpers every transition shares: whole-plane
-// and whole-row copies and fills, and the span copy of the mask rule with its
-// chroma-site rule (the per-site form is the literal reference's, in
-// tests/support/mask_site.h).
+// block copies and fills, and the span copy of the mask rule with its
+// chroma-site rule (the per-site form and the whole-row copies of the
+// literal reference are in tests/support/literal.h).
 //
 // Argument order everywhere: source, source pitch, destination, destination
 // pitch, width, height.
@@ -73,24 +73,6 @@ inline void CopyFrame420(const Planes &src, const Planes &dst, const Geometry &g
     CopyBlock(src.y, dst.y, g.yPitch, g.height);
     CopyBlock(src.u, dst.u, g.uPitch, ChromaRows(g.height));
     CopyBlock(src.v, dst.v, g.uPitch, ChromaRows(g.height));
-}
-
-// Whole-row copy of luma row `srcRow` to `dstRow` (yPitch bytes) and, when
-// asked, of chroma row srcRow/2 to dstRow/2 of both chroma planes (uPitch
-// bytes, both with uPitch).
-inline void CopyLumaRow(const Planes &src, int32_t srcRow, const Planes &dst, int32_t dstRow,
-                        const Geometry &g) {
-    if (g.yPitch <= 0) return;
-    std::memcpy(dst.y + At(dstRow, g.yPitch, 0), src.y + At(srcRow, g.yPitch, 0),
-                static_cast<size_t>(g.yPitch));
-}
-inline void CopyChromaRow(const Planes &src, int32_t srcCRow, const Planes &dst, int32_t dstCRow,
-                          const Geometry &g) {
-    if (g.uPitch <= 0) return;
-    std::memcpy(dst.u + At(dstCRow, g.uPitch, 0), src.u + At(srcCRow, g.uPitch, 0),
-                static_cast<size_t>(g.uPitch));
-    std::memcpy(dst.v + At(dstCRow, g.uPitch, 0), src.v + At(srcCRow, g.uPitch, 0),
-                static_cast<size_t>(g.uPitch));
 }
 
 // The mask rule in span form: luma columns [j0, j1) of row i come from

@@ -3,8 +3,8 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
-#include "support/mask_site.h"
 #include "reference/reference.h"
+#include "support/literal.h"
 
 namespace efx::ref {
 namespace {

@@ -4,9 +4,9 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
-#include "support/mask_site.h"
 #include "frame/shaping.h"
 #include "reference/reference.h"
+#include "support/literal.h"
 #include "transitions/mask/triangles.h"
 
 namespace efx::ref {

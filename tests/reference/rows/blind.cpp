@@ -4,6 +4,7 @@
 #include "frame/planes.h"
 #include "frame/shaping.h"
 #include "reference/reference.h"
+#include "support/literal.h"
 
 namespace efx::ref {
 namespace {

@@ -2,6 +2,7 @@
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
+#include "support/literal.h"
 
 namespace efx::ref {
 namespace {

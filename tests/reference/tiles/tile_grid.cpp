@@ -3,7 +3,7 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
-#include "support/mask_site.h"
+#include "support/literal.h"
 
 namespace efx::ref {
 
