@@ -1,6 +1,5 @@
-// Where rendered frames go. Every file is written under a temporary name in
-// its own folder and renamed into place only when complete; a failed or
-// interrupted render leaves nothing behind.
+// Where rendered frames go: a sink chosen by the output's name. Every file is
+// written through a TempFile (host/temp_file.h).
 #pragma once
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "host/picture.h"
+#include "host/temp_file.h"
 
 namespace host {
 
@@ -39,33 +39,8 @@ public:
 };
 
 std::unique_ptr<Sink> OpenSink(const OutputSettings &settings, std::string &error);
-
-// A file being written under a temporary name next to its final one.
-class TempFile {
-public:
-    TempFile() = default;
-    TempFile(const TempFile &) = delete;
-    TempFile &operator=(const TempFile &) = delete;
-    ~TempFile();
-
-    // Creates the temporary file; the message names `finalPath`.
-    bool Create(const std::string &finalPath, std::string &error);
-    FILE *File() const { return file_; }
-    // Closes the handle but keeps the name, for writers that open it themselves.
-    void CloseHandle();
-    const std::string &TempPath() const { return temp_; }
-    const std::string &FinalPath() const { return final_; }
-    // Closes (checking for write errors) and renames into place.
-    bool Commit(std::string &error);
-
-private:
-    std::string final_, temp_;
-    FILE *file_ = nullptr;
-    bool live_ = false;
-};
-
-// Removes every live temporary file if the process is interrupted.
-void InstallInterruptCleanup();
+// Y4M to a file or, for "-", to standard output.
+std::unique_ptr<Sink> OpenY4mSink(const OutputSettings &settings, std::string &error);
 
 // "Y4M" writer used by the Y4M sink and by tests.
 void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, int fpsDen);

@@ -1,5 +1,5 @@
-// YUV4MPEG2 input: a header line of space-separated tags, then frames, each a
-// "FRAME" line followed by the raw planes.
+// YUV4MPEG2 in and out: a header line of space-separated tags, then frames,
+// each a "FRAME" line followed by the raw planes.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/media.h"
+#include "host/output.h"
 #include "host/platform.h"
 #include "host/source.h"
 
@@ -149,12 +150,71 @@ private:
     Picture raw_;
 };
 
+class Y4mSink : public Sink {
+public:
+    bool Open(const OutputSettings &settings, std::string &error) {
+        settings_ = settings;
+        if (settings.path == "-") {
+            SetBinaryMode(1);
+            out_ = stdout;
+        } else {
+            if (!file_.Create(settings.path, error)) return false;
+            out_ = file_.File();
+        }
+        WriteY4mHeader(out_, settings.width, settings.height, settings.layout, settings.fpsNum, settings.fpsDen);
+        return true;
+    }
+    bool Write(const Picture &pic, std::string &error) override {
+        if (WriteY4mFrame(out_, pic)) return true;
+        error = Name() + ": write failed: " + std::strerror(errno);
+        return false;
+    }
+    bool Finish(std::string &error) override {
+        if (settings_.path != "-") return file_.Commit(error);
+        if (std::fflush(stdout) == 0) return true;
+        error = Name() + ": write failed: " + std::strerror(errno);
+        return false;
+    }
+
+private:
+    std::string Name() const { return settings_.path == "-" ? "standard output" : settings_.path; }
+    OutputSettings settings_;
+    TempFile file_;
+    FILE *out_ = nullptr;
+};
+
 }  // namespace
 
 std::unique_ptr<FrameReader> OpenY4m(const std::string &path, std::string &error) {
     auto r = std::make_unique<Y4mReader>();
     if (!r->Open(path, error)) return nullptr;
     return r;
+}
+
+std::unique_ptr<Sink> OpenY4mSink(const OutputSettings &settings, std::string &error) {
+    auto sink = std::make_unique<Y4mSink>();
+    if (!sink->Open(settings, error)) return nullptr;
+    return sink;
+}
+
+void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, int fpsDen) {
+    // Video range; 4:2:0 chroma sited as MPEG-2 (left, between the rows).
+    std::fprintf(f, "YUV4MPEG2 W%d H%d F%d:%d Ip A1:1 %s XCOLORRANGE=LIMITED\n", width, height, fpsNum, fpsDen,
+                 layout == Layout::k444 ? "C444" : "C420mpeg2");
+}
+
+bool WriteY4mFrame(FILE *f, const Picture &pic) {
+    if (std::fputs("FRAME\n", f) < 0) return false;
+    for (int p = 0; p < 3; ++p) {
+        const size_t w = size_t(pic.PlaneWidth(p)), rows = size_t(pic.PlaneHeight(p));
+        if (size_t(pic.pitch[p]) == w) {  // no padding: the plane in one write
+            if (std::fwrite(pic.plane[p], 1, w * rows, f) != w * rows) return false;
+            continue;
+        }
+        for (size_t r = 0; r < rows; ++r)
+            if (std::fwrite(pic.plane[p] + r * size_t(pic.pitch[p]), 1, w, f) != w) return false;
+    }
+    return true;
 }
 
 }  // namespace host

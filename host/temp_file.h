@@ -1,0 +1,38 @@
+// Files written under a temporary name in their own folder and renamed into
+// place only when complete; a failed or interrupted render leaves nothing
+// behind.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+// A file being written under a temporary name next to its final one.
+class TempFile {
+public:
+    TempFile() = default;
+    TempFile(const TempFile &) = delete;
+    TempFile &operator=(const TempFile &) = delete;
+    ~TempFile();
+
+    // Creates the temporary file; the message names `finalPath`.
+    bool Create(const std::string &finalPath, std::string &error);
+    FILE *File() const { return file_; }
+    // Closes the handle but keeps the name, for writers that open it themselves.
+    void CloseHandle();
+    const std::string &TempPath() const { return temp_; }
+    const std::string &FinalPath() const { return final_; }
+    // Closes (checking for write errors) and renames into place.
+    bool Commit(std::string &error);
+
+private:
+    std::string final_, temp_;
+    FILE *file_ = nullptr;
+    bool live_ = false;
+};
+
+// Removes every live temporary file if the process is interrupted.
+void InstallInterruptCleanup();
+
+}  // namespace host
