@@ -280,7 +280,8 @@ public:
         }
         if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF && rc < 0)
             return Fail(error, file.FinalPath(), "PNG encoding failed (" + AvError(rc) + ")");
-        return true;
+        // Closed now, renamed with the rest in Finish: a sequence holds no file open.
+        return file.Close(error);
     }
 
     bool Finish(std::string &error) override {

@@ -82,16 +82,18 @@ void TempFile::CloseHandle() {
     file_ = nullptr;
 }
 
+bool TempFile::Close(std::string &error) {
+    if (!file_) return true;
+    const bool bad = std::ferror(file_) != 0;
+    const bool closeFailed = std::fclose(file_) != 0;
+    file_ = nullptr;
+    if (!bad && !closeFailed) return true;
+    error = "cannot write " + final_ + ": " + std::strerror(errno);
+    return false;
+}
+
 bool TempFile::Commit(std::string &error) {
-    if (file_) {
-        const bool bad = std::ferror(file_) != 0;
-        const bool closeFailed = std::fclose(file_) != 0;
-        file_ = nullptr;
-        if (bad || closeFailed) {
-            error = "cannot write " + final_ + ": " + std::strerror(errno);
-            return false;
-        }
-    }
+    if (!Close(error)) return false;
     std::string why;
     if (!RenameOver(temp_, final_, why)) {
         error = "cannot write " + final_ + ": " + why;

@@ -21,6 +21,9 @@ public:
     FILE *File() const { return file_; }
     // Closes the handle but keeps the name, for writers that open it themselves.
     void CloseHandle();
+    // Closes the handle, checking for write errors; the file stays temporary
+    // until Commit.
+    bool Close(std::string &error);
     const std::string &TempPath() const { return temp_; }
     const std::string &FinalPath() const { return final_; }
     // Closes (checking for write errors) and renames into place.
