@@ -286,9 +286,7 @@ public:
 
     bool Finish(std::string &error) override {
         if (count_ == 0) files_.clear();
-        for (auto &f : files_)
-            if (!f->Commit(error)) return false;
-        return true;
+        return CommitAll(files_, error);
     }
 
 private:

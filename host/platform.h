@@ -36,4 +36,17 @@ bool IsDirectory(const std::string &path);
 // The absolute form of an existing path, or `path` itself.
 std::string Canonical(const std::string &path);
 
+// Takes SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl+C, Ctrl+Break on Windows)
+// on a thread of its own: `cleanup` runs there, then the process ends by the
+// same signal. POSIX: call before any other thread starts, which then all
+// inherit the signals blocked. A file size limit makes writes fail with
+// EFBIG instead of ending the process.
+void WatchInterrupts(void (*cleanup)(int signal));
+
+// Standard streams found closed at start-up are reopened on the null device
+// the wrong way round, so that no file opened later takes their number and
+// reading or writing them still fails with EBADF.
+void GuardStandardStreams();
+bool StandardStreamClosed(int fd);
+
 }  // namespace host

@@ -1,12 +1,18 @@
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "host/platform.h"
 
@@ -69,5 +75,47 @@ std::string Canonical(const std::string &path) {
     char buf[PATH_MAX];
     return realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
+
+namespace {
+bool g_closed[3];
+}  // namespace
+
+void WatchInterrupts(void (*cleanup)(int)) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set, cleanup] {
+        int sig = 0;
+        while (sigwait(&set, &sig) != 0) {
+        }
+        cleanup(sig);
+        // A quit render leaves no core file behind either.
+        if (sig == SIGQUIT) {
+            const rlimit none = {0, 0};
+            setrlimit(RLIMIT_CORE, &none);
+        }
+        std::signal(sig, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(sig);
+        _exit(128 + sig);
+    }).detach();
+}
+
+void GuardStandardStreams() {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        g_closed[fd] = true;
+        // The lowest free number is this one.
+        const int got = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (got != fd && got >= 0) close(got);
+    }
+}
+
+bool StandardStreamClosed(int fd) { return fd >= 0 && fd < 3 && g_closed[fd]; }
 
 }  // namespace host

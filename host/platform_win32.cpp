@@ -3,6 +3,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 
 #include "host/platform.h"
@@ -82,5 +83,35 @@ std::string Canonical(const std::string &path) {
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
     return n > 0 && n < sizeof buf ? std::string(buf, n) : path;
 }
+
+namespace {
+void (*g_cleanup)(int) = nullptr;
+bool g_closed[3];
+
+// The C runtime calls this on a thread of its own for Ctrl+C and Ctrl+Break.
+extern "C" void OnInterrupt(int sig) {
+    if (g_cleanup) g_cleanup(sig);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+}  // namespace
+
+void WatchInterrupts(void (*cleanup)(int)) {
+    g_cleanup = cleanup;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    std::signal(SIGBREAK, OnInterrupt);
+}
+
+void GuardStandardStreams() {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (_get_osfhandle(fd) != -1) continue;
+        g_closed[fd] = true;
+        const int got = _open("NUL", fd == 0 ? _O_WRONLY : _O_RDONLY);
+        if (got != fd && got >= 0) _close(got);
+    }
+}
+
+bool StandardStreamClosed(int fd) { return fd >= 0 && fd < 3 && g_closed[fd]; }
 
 }  // namespace host

@@ -1,9 +1,9 @@
 #include "host/temp_file.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "host/platform.h"
 
@@ -11,32 +11,29 @@ namespace host {
 
 namespace {
 
-// Temporary files to remove if the process is interrupted; the strings are
-// owned by live TempFile objects.
-constexpr int kMaxTracked = 4096;
-std::atomic<const char *> g_tracked[kMaxTracked];
+// Temporary files to remove if the process is interrupted. The signal is
+// taken on a thread of its own (see WatchInterrupts), which removes them
+// under the same lock that guards every rename, so none is missed and a
+// group of renames is never cut in half.
+struct Registry {
+    std::mutex lock;
+    std::unordered_set<const std::string *> live;
+};
 
-void Track(const std::string &path) {
-    for (auto &slot : g_tracked) {
-        const char *expected = nullptr;
-        if (slot.compare_exchange_strong(expected, path.c_str())) return;
-    }
+Registry &Live() {
+    static Registry *r = new Registry;  // never destroyed: the watcher may run during exit
+    return *r;
 }
 
 void Untrack(const std::string &path) {
-    for (auto &slot : g_tracked) {
-        const char *expected = path.c_str();
-        if (slot.compare_exchange_strong(expected, nullptr)) return;
-    }
+    std::lock_guard<std::mutex> hold(Live().lock);
+    Live().live.erase(&path);
 }
 
-extern "C" void OnInterrupt(int sig) {
-    for (auto &slot : g_tracked) {
-        const char *p = slot.load();
-        if (p) std::remove(p);
-    }
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
+void RemoveAllLive(int) {
+    Registry &r = Live();
+    r.lock.lock();  // held until the process ends: no rename starts after this
+    for (const std::string *p : r.live) std::remove(p->c_str());
 }
 
 std::string FolderOf(const std::string &path) {
@@ -67,13 +64,15 @@ bool TempFile::Create(const std::string &finalPath, std::string &error) {
         error = "cannot write " + finalPath + ": it is a folder";
         return false;
     }
+    // Created and listed under one lock, so an interrupt sees it either way.
+    std::lock_guard<std::mutex> hold(Live().lock);
     file_ = std::fopen(temp_.c_str(), "wb");
     if (!file_) {
         error = "cannot write " + finalPath + ": " + std::strerror(errno);
         return false;
     }
     live_ = true;
-    Track(temp_);
+    Live().live.insert(&temp_);
     return true;
 }
 
@@ -94,19 +93,35 @@ bool TempFile::Close(std::string &error) {
 
 bool TempFile::Commit(std::string &error) {
     if (!Close(error)) return false;
+    std::lock_guard<std::mutex> hold(Live().lock);
+    return RenameLocked(error);
+}
+
+bool TempFile::RenameLocked(std::string &error) {
     std::string why;
     if (!RenameOver(temp_, final_, why)) {
         error = "cannot write " + final_ + ": " + why;
         return false;
     }
     live_ = false;
-    Untrack(temp_);
+    Live().live.erase(&temp_);
     return true;
 }
 
-void InstallInterruptCleanup() {
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+bool CommitAll(const std::vector<std::unique_ptr<TempFile>> &files, std::string &error) {
+    for (auto &f : files)
+        if (!f->Close(error)) return false;
+    // One lock over every rename: an interrupt waits, and finds the group
+    // complete; a failed rename takes back those done before it.
+    std::lock_guard<std::mutex> hold(Live().lock);
+    for (size_t k = 0; k < files.size(); ++k) {
+        if (files[k]->RenameLocked(error)) continue;
+        for (size_t j = 0; j < k; ++j) std::remove(files[j]->FinalPath().c_str());
+        return false;
+    }
+    return true;
 }
+
+void InstallInterruptCleanup() { WatchInterrupts(RemoveAllLive); }
 
 }  // namespace host

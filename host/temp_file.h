@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -30,12 +32,21 @@ public:
     bool Commit(std::string &error);
 
 private:
+    friend bool CommitAll(const std::vector<std::unique_ptr<TempFile>> &files, std::string &error);
+    bool RenameLocked(std::string &error);
+
     std::string final_, temp_;
     FILE *file_ = nullptr;
     bool live_ = false;
 };
 
-// Removes every live temporary file if the process is interrupted.
+// Closes and renames every file of a group; an interrupt during the renames
+// waits for them, so the group is complete or absent.
+bool CommitAll(const std::vector<std::unique_ptr<TempFile>> &files, std::string &error);
+
+// Removes every live temporary file when the process is interrupted (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT; Ctrl+C and Ctrl+Break on Windows). Call first
+// thing in main, before any thread starts.
 void InstallInterruptCleanup();
 
 }  // namespace host

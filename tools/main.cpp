@@ -17,6 +17,7 @@
 #include "host/media.h"
 #include "host/output.h"
 #include "host/picture.h"
+#include "host/platform.h"
 #include "host/render.h"
 #include "host/sheet.h"
 #include "host/source.h"
@@ -364,7 +365,6 @@ int RunRender(int argc, char **argv) {
     settings.hd = IsHd(height);
     std::unique_ptr<Sink> sink = OpenSink(settings, error);
     if (!sink) return Fail(error);
-    InstallInterruptCleanup();
 
     RenderPlan plan;
     plan.row = row;
@@ -461,7 +461,6 @@ int RunSheet(int argc, char **argv) {
     settings.hd = IsHd(th);
     std::unique_ptr<Sink> sink = OpenSink(settings, error);
     if (!sink) return Fail(error);
-    InstallInterruptCleanup();
     if (!sink->Write(sheet, error) || !sink->Finish(error)) return Fail(error);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!quiet)
@@ -474,6 +473,9 @@ int RunSheet(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Before any thread starts and before any file is made.
+    GuardStandardStreams();
+    InstallInterruptCleanup();
     if (argc < 2) {
         std::fputs(kMainHelp, stderr);
         return kExitUsage;

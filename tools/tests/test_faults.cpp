@@ -371,7 +371,7 @@ TEST_F(Faults, EverySignalAtSeveralPointsLeavesNothingBehind) {
                 EXPECT_EQ(left, Sequence("s", p.frames)) << "a sequence is complete or absent";
             else
                 EXPECT_EQ(left, Names{}) << "files left behind";
-            std::system(("rm -f '" + dir_ + "'/*").c_str());
+            std::system(("rm -f '" + dir_ + "'/* '" + dir_ + "'/.[!.]*").c_str());
         }
     }
 }
