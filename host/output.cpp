@@ -1,6 +1,9 @@
 #include "host/output.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "host/media.h"
 
@@ -38,6 +41,15 @@ std::unique_ptr<Sink> OpenSink(const OutputSettings &settings, std::string &erro
     }
     error = settings.path + ": unsupported output type (use " + SupportedExtensions() + ")";
     return nullptr;
+}
+
+bool FlushStandardOutput(std::string &error) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int why = errno;
+    if (flushed && !std::ferror(stdout)) return true;
+    error = std::string("cannot write standard output: ") + std::strerror(why ? why : EIO);
+    return false;
 }
 
 }  // namespace host

@@ -39,6 +39,10 @@ public:
 };
 
 std::unique_ptr<Sink> OpenSink(const OutputSettings &settings, std::string &error);
+// Flushes standard output; false with "cannot write standard output: why"
+// if anything written to it was lost.
+bool FlushStandardOutput(std::string &error);
+
 // Y4M to a file or, for "-", to standard output.
 std::unique_ptr<Sink> OpenY4mSink(const OutputSettings &settings, std::string &error);
 

@@ -38,10 +38,12 @@ public:
     bool Open(const std::string &path, std::string &error) {
         name_ = path == "-" ? "standard input" : path;
         if (path == "-") SetBinaryMode(0);
+        if (path == "-" && StandardStreamClosed(0)) return Fail(error, "it is closed");
         file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
         if (!file_) return Fail(error, std::strerror(errno));
         std::string line;
         const int got = ReadLine(line, kMaxHeader);
+        if (got == 0 && std::ferror(file_)) return Fail(error, std::string("cannot read: ") + std::strerror(errno));
         if (got == 0) return Fail(error, "file is empty");
         if (got < 0) {
             if (line.compare(0, 9, "YUV4MPEG2") != 0) return Fail(error, "not a YUV4MPEG2 stream");

@@ -470,12 +470,7 @@ int RunSheet(int argc, char **argv) {
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-    // Before any thread starts and before any file is made.
-    GuardStandardStreams();
-    InstallInterruptCleanup();
+int RunCommand(int argc, char **argv) {
     if (argc < 2) {
         std::fputs(kMainHelp, stderr);
         return kExitUsage;
@@ -493,4 +488,17 @@ int main(int argc, char **argv) {
         return Fail("out of memory");
     }
     return Usage("", "unknown command \"" + command + "\" (list, render or sheet)");
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    // Before any thread starts and before any file is made.
+    GuardStandardStreams();
+    InstallInterruptCleanup();
+    const int status = RunCommand(argc, argv);
+    // Output lost on a full or closed standard output is a failure too.
+    std::string error;
+    if (!FlushStandardOutput(error) && status == 0) return Fail(error);
+    return status;
 }

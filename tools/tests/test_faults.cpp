@@ -307,11 +307,11 @@ TEST_F(Faults, DevicesFoldersAndStandardStreams) {
         {"closed stdin and a file output", {{"render", "erase", "--to", "-", "--size", "8x8", "-o", "o.png"}, Stream::kFile, Stream::kClosed}, 1,
          "standard input: it is closed", {}},
         {"file size limit, Y4M", {{"render", "erase", "--size", "320x180", "--frames", "20", "-o", "big.y4m", "-q"}, Stream::kFile, Stream::kFile, "", 0, 100000}, 1,
-         "cannot write big.y4m: File too large", {}},
+         "big.y4m: write failed: File too large", {}},
         {"file size limit, mp4", {{"render", "erase", "--size", "320x180", "--frames", "50", "-o", "big.mp4", "-q"}, Stream::kFile, Stream::kFile, "", 0, 4096}, 1,
          "big.mp4: ", {}},
         {"file size limit, PNG", {{"render", "erase", "--size", "320x180", "--frames", "5", "-o", "big.png", "-q"}, Stream::kFile, Stream::kFile, "", 0, 2000}, 1,
-         "big_0000.png: write failed: File too large", {}},
+         "cannot write big_0000.png: File too large", {}},
         {"missing folder", {{"render", "erase", "--frames", "2", "-o", "nowhere/o.png"}}, 1, "cannot write nowhere/o_0000.png: folder nowhere/ does not exist", {}},
         {"missing folder, mp4", {{"render", "erase", "--frames", "2", "-o", "nowhere/o.mp4"}}, 1, "cannot write nowhere/o.mp4: folder nowhere/ does not exist", {}},
     };
