@@ -2,6 +2,8 @@
 // per platform.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace host {
@@ -33,6 +35,9 @@ int ProcessId();
 // Moves `from` over `to`, replacing `to`. False with errno-style text on failure.
 bool RenameOver(const std::string &from, const std::string &to, std::string &error);
 bool IsDirectory(const std::string &path);
+// For a regular file: true, with the bytes from the current position to its
+// end. False for pipes, terminals and devices.
+bool BytesLeft(FILE *f, uint64_t &left);
 // The absolute form of an existing path, or `path` itself.
 std::string Canonical(const std::string &path);
 

@@ -66,6 +66,14 @@ bool RenameOver(const std::string &from, const std::string &to, std::string &err
     return false;
 }
 
+bool BytesLeft(FILE *f, uint64_t &left) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const off_t at = ftello(f);
+    left = at >= 0 && at < st.st_size ? uint64_t(st.st_size - at) : 0;
+    return true;
+}
+
 bool IsDirectory(const std::string &path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -73,6 +73,14 @@ bool RenameOver(const std::string &from, const std::string &to, std::string &err
     return false;
 }
 
+bool BytesLeft(FILE *f, uint64_t &left) {
+    struct _stati64 st;
+    if (_fstati64(_fileno(f), &st) != 0 || !(st.st_mode & _S_IFREG)) return false;
+    const __int64 at = _ftelli64(f);
+    left = at >= 0 && at < st.st_size ? uint64_t(st.st_size - at) : 0;
+    return true;
+}
+
 bool IsDirectory(const std::string &path) {
     const DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);

@@ -1,6 +1,8 @@
 // YUV4MPEG2 in and out: a header line of space-separated tags, then frames,
 // each a "FRAME" line followed by the raw planes.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -104,13 +106,14 @@ public:
         if (got < 0 || line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' '))
             return Fail(error, "bad frame header at frame " + std::to_string(frames_));
         Picture &raw = NeedsConversion(t) ? raw_ : out;
-        raw.Allocate(width_, height_, layout_);
-        for (int p = 0; p < 3; ++p) {
-            const size_t w = size_t(raw.PlaneWidth(p));
-            for (int r = 0; r < raw.PlaneHeight(p); ++r)
-                if (std::fread(raw.plane[p] + size_t(r) * size_t(raw.pitch[p]), 1, w, file_) != w)
-                    return Fail(error, "truncated frame " + std::to_string(frames_));
-        }
+        const uint64_t need = FrameBytes();
+        uint64_t left = 0;
+        // A file shorter than the header's frames is refused before the frame is allocated.
+        if (BytesLeft(file_, left) && left < need)
+            return Fail(error, "truncated frame " + std::to_string(frames_) + " (" + std::to_string(left) + " of its " +
+                                   std::to_string(need) + " bytes)");
+        if (!(frames_ == 0 && !BytesLeft(file_, left) ? ReadStaged(raw, need) : ReadPlanes(raw)))
+            return Fail(error, "truncated frame " + std::to_string(frames_));
         ++frames_;
         if (&raw == &out) return true;
         out.Allocate(t.width, t.height, t.layout);
@@ -120,6 +123,42 @@ public:
     }
 
 private:
+    uint64_t FrameBytes() const {
+        const uint64_t luma = uint64_t(width_) * uint64_t(height_);
+        const uint64_t chroma = layout_ == Layout::k444 ? luma : uint64_t((width_ + 1) / 2) * uint64_t((height_ + 1) / 2);
+        return luma + 2 * chroma;
+    }
+
+    bool ReadPlanes(Picture &raw) {
+        raw.Allocate(width_, height_, layout_);
+        for (int p = 0; p < 3; ++p) {
+            const size_t w = size_t(raw.PlaneWidth(p));
+            for (int r = 0; r < raw.PlaneHeight(p); ++r)
+                if (std::fread(raw.plane[p] + size_t(r) * size_t(raw.pitch[p]), 1, w, file_) != w) return false;
+        }
+        return true;
+    }
+
+    // The first frame from a pipe: its bytes gathered as they arrive, so a
+    // header that promises more than comes costs only what came.
+    bool ReadStaged(Picture &raw, uint64_t need) {
+        constexpr size_t kStep = size_t(16) << 20;
+        std::vector<uint8_t> bytes;
+        while (bytes.size() < need) {
+            const size_t at = bytes.size(), n = size_t(std::min<uint64_t>(kStep, need - at));
+            bytes.resize(at + n);
+            if (std::fread(bytes.data() + at, 1, n, file_) != n) return false;
+        }
+        raw.Allocate(width_, height_, layout_);
+        const uint8_t *from = bytes.data();
+        for (int p = 0; p < 3; ++p) {
+            const size_t w = size_t(raw.PlaneWidth(p));
+            for (int r = 0; r < raw.PlaneHeight(p); ++r, from += w)
+                std::memcpy(raw.plane[p] + size_t(r) * size_t(raw.pitch[p]), from, w);
+        }
+        return true;
+    }
+
     bool NeedsConversion(const Target &t) const {
         return width_ != t.width || height_ != t.height || layout_ != t.layout || full_ ||
                IsHd(height_) != t.hd();
