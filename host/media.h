@@ -3,6 +3,7 @@
 // unavailable.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,13 @@
 namespace host {
 
 bool MediaAvailable();
+
+// The media libraries' own log lines: none unless verbose (errors reach the
+// user in erasefx's words).
+void SetMediaVerbose(bool verbose);
+// Decoded pictures larger than this many pixels are refused (default
+// kMaxRenderSide squared).
+void SetMediaPixelLimit(int64_t pixels);
 
 // Any still picture or clip the libraries can read.
 std::unique_ptr<FrameReader> OpenMedia(const std::string &path, std::string &error);

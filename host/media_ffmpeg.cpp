@@ -24,13 +24,10 @@ std::string AvError(int code) {
     return buf;
 }
 
-void QuietLibraries() {
-    static const bool once = [] {
-        av_log_set_level(AV_LOG_ERROR);
-        return true;
-    }();
-    (void)once;
-}
+bool g_verbose = false;
+int64_t g_pixelLimit = int64_t(kMaxRenderSide) * kMaxRenderSide;
+
+void QuietLibraries() { av_log_set_level(g_verbose ? AV_LOG_INFO : AV_LOG_QUIET); }
 
 AVPixelFormat PixFmt(Layout l) { return l == Layout::k444 ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P; }
 
@@ -110,6 +107,7 @@ public:
         dec_ = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(dec_, fmt_->streams[stream_]->codecpar);
         dec_->thread_count = 0;
+        dec_->max_pixels = g_pixelLimit;
         rc = avcodec_open2(dec_, codec, nullptr);
         if (rc < 0) return Fail(error, "cannot open its decoder (" + AvError(rc) + ")");
         if (dec_->width <= 0 || dec_->height <= 0) return Fail(error, "has no picture size");
@@ -474,6 +472,8 @@ private:
 }  // namespace
 
 bool MediaAvailable() { return true; }
+void SetMediaVerbose(bool verbose) { g_verbose = verbose; }
+void SetMediaPixelLimit(int64_t pixels) { g_pixelLimit = pixels; }
 
 std::unique_ptr<FrameReader> OpenMedia(const std::string &path, std::string &error) {
     auto r = std::make_unique<MediaReader>();

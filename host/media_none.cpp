@@ -5,6 +5,8 @@
 namespace host {
 
 bool MediaAvailable() { return false; }
+void SetMediaVerbose(bool) {}
+void SetMediaPixelLimit(int64_t) {}
 
 std::unique_ptr<FrameReader> OpenMedia(const std::string &path, std::string &error) {
     error = path + ": only YUV4MPEG2 (.y4m) input is supported in this build";

@@ -30,6 +30,8 @@ OutputKind KindOf(const std::string &path) {
 const char *SupportedExtensions() { return ".y4m, .png, .mp4, .mkv, .webm, .gif, .mov"; }
 
 std::unique_ptr<Sink> OpenSink(const OutputSettings &settings, std::string &error) {
+    // Before any encoder sees a size it would refuse (and leak on).
+    if (!CheckRenderSize(settings.path, settings.width, settings.height, error)) return nullptr;
     switch (KindOf(settings.path)) {
         case OutputKind::kY4m:
             return OpenY4mSink(settings, error);

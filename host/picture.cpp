@@ -35,6 +35,14 @@ void Picture::Fill(uint8_t y, uint8_t u, uint8_t v) {
     for (int p = 0; p < 3; ++p) std::memset(plane[p], value[p], size_t(pitch[p]) * size_t(PlaneHeight(p)));
 }
 
+bool CheckRenderSize(const std::string &what, int width, int height, std::string &error) {
+    if (width >= 1 && height >= 1 && width <= kMaxRenderSide && height <= kMaxRenderSide) return true;
+    error = what + " is " + std::to_string(width) + "x" + std::to_string(height) +
+            ": larger than erasefx renders (" + std::to_string(kMaxRenderSide) +
+            " pixels a side); give a smaller --size";
+    return false;
+}
+
 TransFrame AsTransFrame(const Picture &p) {
     TransFrame f;
     std::memset(&f, 0, sizeof f);

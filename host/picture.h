@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "erasefx/erasefx.h"
@@ -37,6 +38,12 @@ TransFrame AsTransFrame(const Picture &p);
 
 // The layout a catalogue row works on.
 inline Layout LayoutForFlag(int32_t flag) { return flag == 1 ? Layout::k444 : Layout::k420; }
+
+// The largest side erasefx renders, whatever names the size (--size, a Y4M
+// header, the first input); every sink checks it before it opens.
+constexpr int kMaxRenderSide = 16384;
+// False with "`what` is WxH: larger than ..." past the limit.
+bool CheckRenderSize(const std::string &what, int width, int height, std::string &error);
 
 // BT.709 for HD pictures, BT.601 below 720 rows.
 inline bool IsHd(int height) { return height >= 720; }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr size_t kMaxHeader = 1024;
 constexpr size_t kMaxFrameHeader = 256;
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = kMaxRenderSide;
 
 bool ParseInt(const std::string &s, int &v) {
     if (s.empty() || s.size() > 9) return false;

@@ -29,7 +29,7 @@ using namespace host;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kMaxFrames = 1000000;
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = kMaxRenderSide;
 
 const char kMainHelp[] =
     "usage: erasefx COMMAND [OPTIONS]\n"
@@ -71,6 +71,7 @@ const char kRenderHelp[] =
     "  --at FRACTION     render the single frame at FRACTION (0 ... 1) of the transition\n"
     "  --jobs N          worker threads (default: all hardware threads)\n"
     "  --quiet           no progress bar and no summary\n"
+    "  --verbose         show the media libraries' own log lines\n"
     "  --plugin PATH     the plug-in to load\n"
     "\n"
     "Pictures repeat for every frame; from a clip, frame k takes frame k of the clip,\n"
@@ -95,6 +96,7 @@ const char kSheetHelp[] =
     "  --to B          incoming picture (default: built-in rings)\n"
     "  --jobs N        worker threads (default: all hardware threads)\n"
     "  --quiet         no summary\n"
+    "  --verbose       show the media libraries' own log lines\n"
     "  --plugin PATH   the plug-in to load\n";
 
 int Usage(const std::string &command, const std::string &message) {
@@ -290,8 +292,9 @@ int RunRender(int argc, char **argv) {
     std::string error;
     if (!args.Parse({"--from", "--to", "-o", "--output", "--frames", "--duration", "--fps", "--size", "--at",
                      "--jobs", "--plugin"},
-                    {"--quiet", "-q", "--help", "-h"}, error))
+                    {"--quiet", "-q", "--verbose", "--help", "-h"}, error))
         return Usage("render", error);
+    SetMediaVerbose(args.Has("--verbose"));
     if (args.Has("--help") || args.Has("-h")) {
         std::fputs(kRenderHelp, stdout);
         return 0;
@@ -350,6 +353,7 @@ int RunRender(int argc, char **argv) {
     if (width == 0) {
         width = in.a->Width();
         height = in.a->Height();
+        if (!CheckRenderSize(in.nameA, width, height, error)) return Fail(error);
     }
     const Target target{width, height, LayoutForFlag(row->flag)};
     Source a(std::move(in.a), in.nameA, target), b(std::move(in.b), in.nameB, target);
@@ -394,8 +398,9 @@ int RunSheet(int argc, char **argv) {
     Args args(argc, argv, 2);
     std::string error;
     if (!args.Parse({"-o", "--output", "--steps", "--size", "--from", "--to", "--jobs", "--plugin"},
-                    {"--quiet", "-q", "--help", "-h"}, error))
+                    {"--quiet", "-q", "--verbose", "--help", "-h"}, error))
         return Usage("sheet", error);
+    SetMediaVerbose(args.Has("--verbose"));
     if (args.Has("--help") || args.Has("-h")) {
         std::fputs(kSheetHelp, stdout);
         return 0;
