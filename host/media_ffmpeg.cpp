@@ -118,6 +118,9 @@ public:
 
     int Width() const override { return dec_->width; }
     int Height() const override { return dec_->height; }
+    // The decoded frame, counted at four bytes a pixel; a decoder's reference
+    // frames are its own.
+    uint64_t HeldBytes(const Target &) const override { return 4 * uint64_t(dec_->width) * uint64_t(dec_->height); }
 
     bool Next(const Target &t, Picture &out, std::string &error) override {
         for (;;) {
@@ -282,6 +285,9 @@ public:
         return file.Close(error);
     }
 
+    // The RGB picture and its encoded packet.
+    uint64_t HeldBytes() const override { return 6 * uint64_t(settings_.width) * uint64_t(settings_.height); }
+
     bool Finish(std::string &error) override {
         if (count_ == 0) files_.clear();
         return CommitAll(files_, error);
@@ -431,6 +437,9 @@ public:
         frame->pts = frames_++;
         return Send(frame, error);
     }
+
+    // The picture in the encoder's format (at most four bytes a pixel).
+    uint64_t HeldBytes() const override { return 4 * uint64_t(settings_.width) * uint64_t(settings_.height); }
 
     bool Finish(std::string &error) override {
         if (!Send(nullptr, error)) return false;

@@ -2,6 +2,7 @@
 // written through a TempFile (host/temp_file.h).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ public:
     virtual bool Write(const Picture &pic, std::string &error) = 0;
     // Flushes, closes and renames into place.
     virtual bool Finish(std::string &error) = 0;
+    // Bytes the sink keeps for conversion while writing.
+    virtual uint64_t HeldBytes() const { return 0; }
 };
 
 std::unique_ptr<Sink> OpenSink(const OutputSettings &settings, std::string &error);

@@ -23,6 +23,12 @@ void Picture::Allocate(int w, int h, Layout l) {
     for (int p = 0; p < 3; ++p) plane[p] = bytes.data() + offset[p];
 }
 
+uint64_t Picture::BytesFor(int w, int h, Layout l) {
+    const uint64_t luma = uint64_t(Align32(w)) * uint64_t(h);
+    if (l == Layout::k444) return 3 * luma;
+    return luma + 2 * uint64_t(Align32((w + 1) / 2)) * uint64_t((h + 1) / 2);
+}
+
 Picture &Picture::operator=(const Picture &o) {
     if (this == &o) return *this;
     Allocate(o.width, o.height, o.layout);

@@ -26,6 +26,8 @@ struct Picture {
     Picture &operator=(const Picture &o);
 
     void Allocate(int w, int h, Layout l);
+    // What Allocate(w, h, l) takes, padding included.
+    static uint64_t BytesFor(int w, int h, Layout l);
     int PlaneWidth(int p) const { return p == 0 || layout == Layout::k444 ? width : (width + 1) / 2; }
     int PlaneHeight(int p) const { return p == 0 || layout == Layout::k444 ? height : (height + 1) / 2; }
     bool SameShape(const Picture &o) const { return width == o.width && height == o.height && layout == o.layout; }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <new>
 #include <thread>
 #include <vector>
@@ -69,25 +70,49 @@ struct Slot {
     bool noMemory = false;
 };
 
-// Frames in flight are held to about this many bytes.
-constexpr double kFrameBudget = 2.0 * 1024 * 1024 * 1024;
+std::string Mib(uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
 }  // namespace
 
-int WorkerCount(const RenderPlan &plan) {
-    const bool full = LayoutForFlag(plan.row->flag) == Layout::k444;
-    const double frameBytes = double(plan.width) * double(plan.height) * (full ? 3.0 : 1.5);
-    const int affordable = std::max(1, int(kFrameBudget / std::max(frameBytes, 1.0)) - 2);
-    return std::max(1, std::min({plan.jobs, plan.frames, affordable}));
+MemoryPlan PlanMemory(const RenderPlan &plan, const Source &a, const Source &b, const Sink &sink) {
+    MemoryPlan m;
+    m.frameBytes = Picture::BytesFor(plan.width, plan.height, LayoutForFlag(plan.row->flag));
+    const uint64_t f = m.frameBytes;
+    // A still is one picture shared by every slot; a clip gives each slot its
+    // own frame and reads the next one while the slot still holds the last.
+    const uint64_t perSlot = f + (a.Still() ? 0 : f) + (b.Still() ? 0 : f);
+    const uint64_t fixed = 2 * f + a.ReaderBytes() + b.ReaderBytes() + sink.HeldBytes();
+    const int most = std::max(1, std::min(plan.jobs, plan.frames));
+    auto held = [&](int window) { return fixed + uint64_t(window) * perSlot; };
+    for (int jobs = most; jobs >= 1; --jobs) {
+        for (int window = std::min(jobs + 2, std::max(plan.frames, 1)); window >= jobs; --window) {
+            if (held(window) > plan.memoryBudget) continue;
+            m.jobs = jobs;
+            m.window = window;
+            m.heldBytes = held(window);
+            return m;
+        }
+    }
+    m.heldBytes = held(1);
+    m.overBudget = true;
+    return m;
 }
 
 bool RenderAll(const RenderPlan &plan, Source &a, Source &b, Sink &sink, std::string &error) {
     const Row &row = *plan.row;
     const Layout layout = LayoutForFlag(row.flag);
-    const int jobs = WorkerCount(plan);
-    // Frames in flight: one per worker and two more, so the workers stay busy
-    // while the oldest frame is being written.
-    const int window = jobs + 2;
+    const MemoryPlan memory = PlanMemory(plan, a, b, sink);
+    const int jobs = memory.jobs;
+    // Frames in flight: one per worker and up to two more, so the workers stay
+    // busy while the oldest frame is being written.
+    const int window = memory.window;
+    const std::string size = std::to_string(plan.width) + "x" + std::to_string(plan.height);
+    if (!plan.quiet && memory.overBudget)
+        std::fprintf(stderr, "erasefx: notice: %s frames hold %s at the least, above the %s budget; one frame at a time\n",
+                     size.c_str(), Mib(memory.heldBytes).c_str(), Mib(plan.memoryBudget).c_str());
+    else if (!plan.quiet && jobs < std::min(plan.jobs, plan.frames))
+        std::fprintf(stderr, "erasefx: notice: --jobs %d reduced to %d to hold %s frames within the %s budget\n",
+                     plan.jobs, jobs, size.c_str(), Mib(plan.memoryBudget).c_str());
     std::vector<Slot> slots(static_cast<size_t>(window));
 
     std::mutex m;

@@ -2,6 +2,7 @@
 // sink in order.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,12 @@ double FramePosition(int k, int n, double duration);
 void RenderOne(const Row &row, Picture &out, const Picture &from, const Picture &to, double duration,
                double position);
 
+// Everything a render holds at once is counted against a budget: the window
+// of frames in flight (each slot's output and, from clips, its own inputs),
+// the inputs the sources keep, the readers' conversion buffers and the
+// sink's. The encoders' own buffers are not counted.
+constexpr uint64_t kDefaultMemoryBudget = uint64_t(2) << 30;
+
 struct RenderPlan {
     const Row *row = nullptr;
     int frames = 0;
@@ -30,11 +37,22 @@ struct RenderPlan {
     int jobs = 1;
     bool progressBar = false;
     int width = 0, height = 0;
+    uint64_t memoryBudget = kDefaultMemoryBudget;
+    bool quiet = false;  // no notice when the budget lowers the workers
 };
 
-// Worker threads RenderAll uses: plan.jobs, but no more than the frames and
-// no more than keeps the frames in flight within about 2 GiB.
-int WorkerCount(const RenderPlan &plan);
+
+struct MemoryPlan {
+    int jobs = 1;    // worker threads
+    int window = 1;  // frames in flight
+    uint64_t frameBytes = 0;  // one output picture
+    uint64_t heldBytes = 0;   // all of it, with this window
+    bool overBudget = false;  // even one frame at a time holds more
+};
+
+// The most workers, up to plan.jobs and the frames, and a window of up to
+// two frames more, that keep the render within plan.memoryBudget.
+MemoryPlan PlanMemory(const RenderPlan &plan, const Source &a, const Source &b, const Sink &sink);
 
 // Renders plan.frames frames, taking inputs from `a` and `b` in order and
 // writing the results to `sink` in order. False with `error` on failure.

@@ -15,6 +15,7 @@ public:
     explicit BuiltinReader(char which) : which_(which) {}
     int Width() const override { return kBuiltinWidth; }
     int Height() const override { return kBuiltinHeight; }
+    bool Still() const override { return true; }
     bool Next(const Target &t, Picture &out, std::string &) override {
         if (done_) return false;
         done_ = true;

@@ -3,6 +3,7 @@
 // last frame once a clip (or a still) runs out.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ public:
     // The next frame brought to `target`. False at the end of the input with
     // `error` empty, or on failure with `error` set.
     virtual bool Next(const Target &target, Picture &out, std::string &error) = 0;
+    // One picture for every frame (a built-in picture).
+    virtual bool Still() const { return false; }
+    // Bytes the reader keeps besides the pictures it hands out (conversion
+    // and decoding buffers) when bringing frames to `target`.
+    virtual uint64_t HeldBytes(const Target &) const { return 0; }
 };
 
 // One of the built-in pictures ('A' or 'B'), drawn at the target size.
@@ -48,6 +54,8 @@ public:
     // Frame k (called with k = 0, 1, 2, ...); the last frame repeats once the
     // input ends.
     bool Get(std::shared_ptr<const Picture> &frame, std::string &error);
+    bool Still() const { return reader_->Still(); }
+    uint64_t ReaderBytes() const { return reader_->HeldBytes(target_); }
 
 private:
     std::unique_ptr<FrameReader> reader_;

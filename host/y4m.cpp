@@ -98,6 +98,9 @@ public:
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
+    uint64_t HeldBytes(const Target &t) const override {
+        return NeedsConversion(t) ? Picture::BytesFor(width_, height_, layout_) : 0;
+    }
 
     bool Next(const Target &t, Picture &out, std::string &error) override {
         std::string line;

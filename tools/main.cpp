@@ -70,6 +70,10 @@ const char kRenderHelp[] =
     "  --size WxH        output size (default: A's size; 1920x1080 for the built-in pictures)\n"
     "  --at FRACTION     render the single frame at FRACTION (0 ... 1) of the transition\n"
     "  --jobs N          worker threads (default: all hardware threads)\n"
+    "  --memory MIB      memory budget in MiB (default 2048); it counts everything the\n"
+    "                    render holds: inputs, output frames in flight, conversion\n"
+    "                    buffers (not the encoder's own); --jobs is lowered to fit, with\n"
+    "                    a notice, and a frame too big for it renders one at a time\n"
     "  --quiet           no progress bar and no summary\n"
     "  --verbose         show the media libraries' own log lines\n"
     "  --plugin PATH     the plug-in to load\n"
@@ -291,7 +295,7 @@ int RunRender(int argc, char **argv) {
     Args args(argc, argv, 2);
     std::string error;
     if (!args.Parse({"--from", "--to", "-o", "--output", "--frames", "--duration", "--fps", "--size", "--at",
-                     "--jobs", "--plugin"},
+                     "--jobs", "--memory", "--plugin"},
                     {"--quiet", "-q", "--verbose", "--help", "-h"}, error))
         return Usage("render", error);
     SetMediaVerbose(args.Has("--verbose"));
@@ -342,6 +346,10 @@ int RunRender(int argc, char **argv) {
     int jobs;
     if (!ParseJobs(args, jobs, error)) return Usage("render", error);
     const bool quiet = args.Has("--quiet") || args.Has("-q");
+    long long memoryMib = 2048;
+    if (args.Has("--memory") && (!ParseInt(args.Get("--memory"), memoryMib) || memoryMib < 16 || memoryMib > 1048576))
+        return Usage("render", "--memory must be a whole number of MiB from 16 to 1048576, not \"" +
+                                   args.Get("--memory") + "\"");
 
     Catalogue cat;
     if (!cat.Load(args.Get("--plugin"), error)) return Fail(error);
@@ -380,7 +388,9 @@ int RunRender(int argc, char **argv) {
     plan.width = width;
     plan.height = height;
     const auto start = std::chrono::steady_clock::now();
-    const int workers = WorkerCount(plan);
+    plan.quiet = quiet;
+    plan.memoryBudget = uint64_t(memoryMib) << 20;
+    const int workers = PlanMemory(plan, a, b, *sink).jobs;
     if (!RenderAll(plan, a, b, *sink, error)) return Fail(error);
     if (!sink->Finish(error)) return Fail(error);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include "host/catalogue.h"
+#include "host/output.h"
+#include "host/render.h"
+#include "host/source.h"
+
 namespace {
 
 using Names = std::set<std::string>;
@@ -411,6 +416,117 @@ TEST_F(Faults, SizeLimitHoldsForEverySourceOfASize) {
         {"scaled down with --size", {{"render", "erase", "--from", "wide.png", "--size", "64x2", "--frames", "2", "-o", "o.y4m", "-q"}}, 0, "", {"o.y4m"}},
         {"the limit itself", {{"render", "erase", "--from", "w16384.png", "--frames", "1", "-o", "o.y4m", "-q"}}, 0, "", {"o.y4m"}},
     });
+}
+
+// ------------------------------------------------------------ memory budget
+
+class CountingSink : public host::Sink {
+public:
+    explicit CountingSink(uint64_t held) : held_(held) {}
+    bool Write(const host::Picture &, std::string &) override { return true; }
+    bool Finish(std::string &) override { return true; }
+    uint64_t HeldBytes() const override { return held_; }
+
+private:
+    uint64_t held_;
+};
+
+// A clip: frames never repeat, so every slot holds inputs of its own.
+class ClipReader : public host::FrameReader {
+public:
+    int Width() const override { return 64; }
+    int Height() const override { return 64; }
+    bool Next(const host::Target &, host::Picture &, std::string &) override { return false; }
+};
+
+// Everything a render holds, against the budget: the workers and the window
+// chosen, and what they hold, for the largest frames and for clips.
+TEST(Memory, BudgetCountsInputsWindowSlotsAndBuffers) {
+    host::Catalogue cat;
+    std::string error;
+    ASSERT_TRUE(cat.Load(ERASEFX_PLUGIN, error)) << error;
+    const uint64_t mib = 1 << 20, budget = host::kDefaultMemoryBudget;
+    struct Case {
+        const char *row;
+        int side, frames, jobs;
+        bool clips;
+        uint64_t sinkBytes;
+        int wantJobs, wantWindow;
+        uint64_t wantHeldMib;
+        bool over;
+    };
+    const Case cases[] = {
+        // 4:4:4 at the largest size: from, to and one output already pass 2 GiB.
+        {"roll_right_top", 16384, 3, 15, false, 0, 1, 1, 3 * 768, true},
+        {"erase", 16384, 3, 15, false, 0, 3, 3, 5 * 384, false},
+        {"erase", 16384, 100, 15, false, 0, 3, 3, 5 * 384, false},
+        // The sink's RGB picture takes one slot's room.
+        {"erase", 16384, 100, 15, false, 6 * 256 * mib, 0, 0, 0, true},
+        {"roll_right_top", 8192, 100, 15, false, 0, 8, 8, 2 * 192 + 8 * 192, false},
+        // From clips each slot holds its own from and to.
+        {"roll_right_top", 8192, 100, 15, true, 0, 2, 2, 2 * 192 + 2 * 3 * 192, false},
+        {"erase", 1920, 100, 15, true, 0, 15, 17, 0, false},
+        {"erase", 64, 1, 15, true, 0, 1, 1, 0, false},
+        {"erase", 64, 2, 15, false, 0, 2, 2, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + std::to_string(c.side) + (c.clips ? " clips" : " stills"));
+        const host::Row *row = cat.Find(c.row, error);
+        ASSERT_NE(row, nullptr);
+        const host::Target t{c.side, c.side, host::LayoutForFlag(row->flag)};
+        auto reader = [&]() -> std::unique_ptr<host::FrameReader> {
+            if (c.clips) return std::make_unique<ClipReader>();
+            return host::OpenBuiltin('A');
+        };
+        host::Source a(reader(), "a", t), b(reader(), "b", t);
+        host::RenderPlan plan;
+        plan.row = row;
+        plan.frames = c.frames;
+        plan.jobs = c.jobs;
+        plan.width = plan.height = c.side;
+        const host::MemoryPlan m = host::PlanMemory(plan, a, b, CountingSink(c.sinkBytes));
+        const uint64_t f = host::Picture::BytesFor(c.side, c.side, t.layout);
+        EXPECT_EQ(m.frameBytes, f);
+        EXPECT_EQ(m.overBudget, c.over);
+        if (c.over) {
+            EXPECT_EQ(m.jobs, 1);
+            EXPECT_EQ(m.window, 1);
+            EXPECT_GT(m.heldBytes, budget);
+            continue;
+        }
+        EXPECT_EQ(m.jobs, c.wantJobs);
+        EXPECT_EQ(m.window, c.wantWindow);
+        if (c.wantHeldMib) {
+            EXPECT_EQ(m.heldBytes, c.wantHeldMib * mib);
+        }
+        EXPECT_LE(m.heldBytes, budget);
+        // One more frame in flight would not fit, unless the window is full.
+        const uint64_t perSlot = f * (c.clips ? 3 : 1);
+        if (m.window < m.jobs + 2 && m.window < c.frames) {
+            EXPECT_GT(m.heldBytes + perSlot, budget);
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kPlainBuild = false;
+#else
+constexpr bool kPlainBuild = true;
+#endif
+
+// Peak RSS of a real render stays within --memory: many threads asked for,
+// fewer given, with a notice.
+TEST_F(Faults, RenderStaysWithinItsMemoryBudget) {
+    const Outcome base = RunChild(dir_, {{"render", "roll_right_top", "--size", "16x16", "--frames", "1", "-o", "-", "-q"}});
+    ASSERT_EQ(base.status, 0) << base.err;
+    const Outcome o = RunChild(dir_, {{"render", "roll_right_top", "--size", "2048x2048", "--frames", "40", "--jobs", "15",
+                                       "--memory", "200", "-o", "-"}});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.err.find("erasefx: notice: --jobs 15 reduced to 14 to hold 2048x2048 frames within the 200 MiB budget"),
+              std::string::npos) << o.err;
+    if (kPlainBuild) {
+        EXPECT_LE(o.maxRssKb - base.maxRssKb, 200 * 1024) << "peak RSS above the empty render's, KiB";
+    }
 }
 
 }  // namespace
