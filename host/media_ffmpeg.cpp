@@ -226,6 +226,37 @@ private:
     Scaler scaler_;
 };
 
+// Interlacing and aspect ratio the output can hold, or why not.
+bool ScanFits(const OutputSettings &s, const std::string &ext, std::string &error) {
+    if (s.scan.interlace == 'm') {
+        error = s.path + ": mixed interlacing (a Y4M Im input) is kept in .y4m output only";
+        return false;
+    }
+    if (!s.scan.Progressive() && (ext == "png" || ext == "gif" || ext == "webm")) {
+        error = s.path + ": ." + ext + " cannot hold interlaced fields (the first input is tagged I" +
+                std::string(1, s.scan.interlace) + "); write .y4m, .mp4, .mkv or .mov";
+        return false;
+    }
+    // GIF keeps the aspect ratio as (n + 15) / 64, WebM as a display width.
+    const int64_t num = s.scan.aspectNum, den = s.scan.aspectDen;
+    const bool exact = s.scan.SquareOrUnknown() ||
+                       (ext == "gif" ? (64 * num) % den == 0 && 64 * num / den - 15 >= 1 && 64 * num / den - 15 <= 255
+                        : ext == "webm" ? (s.width * num) % den == 0
+                                        : true);
+    if (!exact) {
+        error = s.path + ": ." + ext + " cannot hold the aspect ratio " + std::to_string(num) + ":" +
+                std::to_string(den) + " of the first input exactly" +
+                (ext == "webm" ? " at " + std::to_string(s.width) + " pixels wide" : std::string()) +
+                "; write .y4m, .png, .mp4, .mkv or .mov";
+        return false;
+    }
+    return true;
+}
+
+AVRational SampleAspect(const ScanTags &scan) {
+    return scan.SquareOrUnknown() ? AVRational{1, 1} : AVRational{scan.aspectNum, scan.aspectDen};
+}
+
 std::string NumberedName(const std::string &path, int k) {
     const std::string stem = path.substr(0, path.size() - 4);  // drop ".png"
     char num[16];
@@ -243,12 +274,14 @@ public:
     bool Open(const OutputSettings &settings, std::string &error) {
         QuietLibraries();
         settings_ = settings;
+        if (!ScanFits(settings, "png", error)) return false;
         const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
         if (!codec) return Fail(error, settings.path, "this build has no PNG encoder");
         enc_ = avcodec_alloc_context3(codec);
         enc_->width = settings.width;
         enc_->height = settings.height;
         enc_->pix_fmt = AV_PIX_FMT_RGB24;
+        enc_->sample_aspect_ratio = SampleAspect(settings.scan);  // written as pHYs
         enc_->time_base = AVRational{settings.fpsDen, settings.fpsNum};
         const int rc = avcodec_open2(enc_, codec, nullptr);
         if (rc < 0) return Fail(error, settings.path, "cannot open the PNG encoder (" + AvError(rc) + ")");
@@ -331,6 +364,7 @@ public:
         settings_ = settings;
         const std::string ext = Extension(settings.path);
         const char *muxer = ext == "mkv" ? "matroska" : ext.c_str();
+        if (!ScanFits(settings, ext, error)) return false;
         if (!file_.Create(settings.path, error)) return false;
         file_.CloseHandle();
         int rc = avformat_alloc_output_context2(&oc_, nullptr, muxer, file_.TempPath().c_str());
@@ -373,6 +407,7 @@ public:
         AVStream *st = avformat_new_stream(oc_, nullptr);
         avcodec_parameters_from_context(st->codecpar, enc_);
         st->time_base = enc_->time_base;
+        st->sample_aspect_ratio = enc_->sample_aspect_ratio;
         st->avg_frame_rate = enc_->framerate;
         rc = avio_open(&oc_->pb, file_.TempPath().c_str(), AVIO_FLAG_WRITE);
         if (rc < 0) return Fail(error, "cannot write (" + AvError(rc) + ")");
@@ -397,7 +432,11 @@ public:
         enc_->pix_fmt = format;
         enc_->time_base = AVRational{settings_.fpsDen, settings_.fpsNum};
         enc_->framerate = AVRational{settings_.fpsNum, settings_.fpsDen};
-        enc_->sample_aspect_ratio = AVRational{1, 1};
+        enc_->sample_aspect_ratio = SampleAspect(settings_.scan);
+        if (settings_.scan.interlace == 't' || settings_.scan.interlace == 'b') {
+            enc_->field_order = settings_.scan.interlace == 't' ? AV_FIELD_TT : AV_FIELD_BB;
+            enc_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        }
         enc_->thread_count = 0;
         if (ext != "gif") {
             TagColour(enc_, settings_.hd);

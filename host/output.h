@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/picture.h"
+#include "host/scan.h"
 #include "host/temp_file.h"
 
 namespace host {
@@ -29,6 +30,8 @@ struct OutputSettings {
     int fpsDen = 1;
     bool single = false;  // one picture (PNG: no frame number in the name)
     bool hd = true;       // matrix of the pictures: BT.709, else BT.601
+    ScanTags scan;        // kept where the output can hold it, else refused
+    FrameTagFn frameTag;  // per-frame interlace tags when scan.interlace is 'm'
 };
 
 class Sink {
@@ -50,7 +53,9 @@ bool FlushStandardOutput(std::string &error);
 std::unique_ptr<Sink> OpenY4mSink(const OutputSettings &settings, std::string &error);
 
 // "Y4M" writer used by the Y4M sink and by tests.
-void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, int fpsDen);
-bool WriteY4mFrame(FILE *f, const Picture &pic);
+void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, int fpsDen,
+                    const ScanTags &scan = ScanTags());
+// `frameTag`, when given, follows "FRAME " (a mixed-interlace frame's tag).
+bool WriteY4mFrame(FILE *f, const Picture &pic, const std::string &frameTag = "");
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/picture.h"
+#include "host/scan.h"
 
 namespace host {
 
@@ -29,6 +30,11 @@ public:
     // The next frame brought to `target`. False at the end of the input with
     // `error` empty, or on failure with `error` set.
     virtual bool Next(const Target &target, Picture &out, std::string &error) = 0;
+    // The input's interlacing and aspect ratio.
+    virtual ScanTags Scan() const { return {}; }
+    // The interlace tag of frame k of a mixed-interlace input ("" if none;
+    // past the end, the last frame's).
+    virtual std::string FrameTag(int) const { return ""; }
     // One picture for every frame (a built-in picture).
     virtual bool Still() const { return false; }
     // Bytes the reader keeps besides the pictures it hands out (conversion

@@ -31,6 +31,14 @@ bool ParseInt(const std::string &s, int &v) {
     return true;
 }
 
+// "N:D" with both parts whole numbers (0:0 allowed: unknown).
+bool ParseRatio(const std::string &s, int &num, int &den) {
+    const size_t colon = s.find(':');
+    if (colon == std::string::npos) return false;
+    if (!ParseInt(s.substr(0, colon), num) || !ParseInt(s.substr(colon + 1), den)) return false;
+    return (num == 0) == (den == 0);
+}
+
 class Y4mReader : public FrameReader {
 public:
     ~Y4mReader() override {
@@ -84,9 +92,16 @@ public:
                 case 'X':
                     if (value == "COLORRANGE=FULL") full_ = true;
                     break;
-                case 'F':
                 case 'I':
+                    if (value.size() != 1 || std::string("ptbm?").find(value[0]) == std::string::npos)
+                        return Fail(error, "bad interlace tag I" + value + " (p, t, b, m or ?)");
+                    scan_.interlace = value[0];
+                    break;
                 case 'A':
+                    if (!ParseRatio(value, scan_.aspectNum, scan_.aspectDen))
+                        return Fail(error, "bad aspect tag A" + value);
+                    break;
+                case 'F':
                     break;
                 default:
                     return Fail(error, "bad YUV4MPEG2 header tag \"" + tag + "\"");
@@ -98,6 +113,11 @@ public:
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
+    ScanTags Scan() const override { return scan_; }
+    std::string FrameTag(int k) const override {
+        if (tags_.empty()) return "";
+        return tags_[size_t(std::min(k, int(tags_.size()) - 1))];
+    }
     uint64_t HeldBytes(const Target &t) const override {
         return NeedsConversion(t) ? Picture::BytesFor(width_, height_, layout_) : 0;
     }
@@ -108,6 +128,7 @@ public:
         if (got == 0) return false;  // clean end of stream
         if (got < 0 || line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' '))
             return Fail(error, "bad frame header at frame " + std::to_string(frames_));
+        if (scan_.interlace == 'm') tags_.push_back(InterlaceParam(line));
         Picture &raw = NeedsConversion(t) ? raw_ : out;
         const uint64_t need = FrameBytes();
         uint64_t left = 0;
@@ -185,8 +206,21 @@ private:
         return false;
     }
 
+    // The "I..." parameter of a FRAME line, or "" if it has none.
+    static std::string InterlaceParam(const std::string &line) {
+        for (size_t pos = 5; pos < line.size();) {
+            size_t end = line.find(' ', pos);
+            if (end == std::string::npos) end = line.size();
+            if (end > pos && line[pos] == 'I') return line.substr(pos, end - pos);
+            pos = end + 1;
+        }
+        return "";
+    }
+
     std::string name_;
     FILE *file_ = nullptr;
+    ScanTags scan_;
+    std::vector<std::string> tags_;
     int width_ = 0, height_ = 0;
     Layout layout_ = Layout::k420;
     bool full_ = false;
@@ -205,11 +239,15 @@ public:
             if (!file_.Create(settings.path, error)) return false;
             out_ = file_.File();
         }
-        WriteY4mHeader(out_, settings.width, settings.height, settings.layout, settings.fpsNum, settings.fpsDen);
+        WriteY4mHeader(out_, settings.width, settings.height, settings.layout, settings.fpsNum, settings.fpsDen,
+                       settings.scan);
         return true;
     }
     bool Write(const Picture &pic, std::string &error) override {
-        if (WriteY4mFrame(out_, pic)) return true;
+        const int k = frames_++;
+        const std::string tag =
+            settings_.scan.interlace == 'm' && settings_.frameTag ? settings_.frameTag(k) : std::string();
+        if (WriteY4mFrame(out_, pic, tag)) return true;
         error = Name() + ": write failed: " + std::strerror(errno);
         return false;
     }
@@ -225,6 +263,7 @@ private:
     OutputSettings settings_;
     TempFile file_;
     FILE *out_ = nullptr;
+    int frames_ = 0;
 };
 
 }  // namespace
@@ -241,14 +280,14 @@ std::unique_ptr<Sink> OpenY4mSink(const OutputSettings &settings, std::string &e
     return sink;
 }
 
-void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, int fpsDen) {
+void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, int fpsDen, const ScanTags &scan) {
     // Video range; 4:2:0 chroma sited as MPEG-2 (left, between the rows).
-    std::fprintf(f, "YUV4MPEG2 W%d H%d F%d:%d Ip A1:1 %s XCOLORRANGE=LIMITED\n", width, height, fpsNum, fpsDen,
-                 layout == Layout::k444 ? "C444" : "C420mpeg2");
+    std::fprintf(f, "YUV4MPEG2 W%d H%d F%d:%d I%c A%d:%d %s XCOLORRANGE=LIMITED\n", width, height, fpsNum, fpsDen,
+                 scan.interlace, scan.aspectNum, scan.aspectDen, layout == Layout::k444 ? "C444" : "C420mpeg2");
 }
 
-bool WriteY4mFrame(FILE *f, const Picture &pic) {
-    if (std::fputs("FRAME\n", f) < 0) return false;
+bool WriteY4mFrame(FILE *f, const Picture &pic, const std::string &frameTag) {
+    if (std::fputs(frameTag.empty() ? "FRAME\n" : ("FRAME " + frameTag + "\n").c_str(), f) < 0) return false;
     for (int p = 0; p < 3; ++p) {
         const size_t w = size_t(pic.PlaneWidth(p)), rows = size_t(pic.PlaneHeight(p));
         if (size_t(pic.pitch[p]) == w) {  // no padding: the plane in one write

@@ -364,9 +364,13 @@ int RunRender(int argc, char **argv) {
         if (!CheckRenderSize(in.nameA, width, height, error)) return Fail(error);
     }
     const Target target{width, height, LayoutForFlag(row->flag)};
+    const FrameReader *readerA = in.a.get();
+    const ScanTags scan = in.a->Scan();
     Source a(std::move(in.a), in.nameA, target), b(std::move(in.b), in.nameB, target);
 
     OutputSettings settings;
+    settings.scan = scan;  // the first input's, as its size is
+    settings.frameTag = [readerA](int k) { return readerA->FrameTag(k); };
     settings.path = out;
     settings.width = width;
     settings.height = height;

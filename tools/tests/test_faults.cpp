@@ -418,6 +418,88 @@ TEST_F(Faults, SizeLimitHoldsForEverySourceOfASize) {
     });
 }
 
+// ------------------------------------------------------ interlace and aspect
+
+// ffprobe's field order and sample aspect ratio of the first video stream.
+std::string ProbeScan(const std::string &dir, const std::string &file) {
+    const std::string out = dir + "/../probe.txt";
+    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=field_order,sample_aspect_ratio "
+                            "-of default=noprint_wrappers=1 '" + dir + "/" + file + "' > '" + out + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) return "ffprobe failed";
+    std::string s = ReadFile(out);
+    for (char &c : s) c = c == '\n' ? ' ' : c;
+    return s;
+}
+
+// The first input's Y4M tags carried to every output that holds them, and
+// refused by name where the output cannot.
+TEST_F(Faults, InterlaceAndAspectTagsAreCarriedOrRefused) {
+    if (!HaveTool("ffprobe")) GTEST_SKIP() << "ffprobe not installed";
+    const std::string frame(32 * 18 + 2 * 16 * 9, '\x50');
+    auto clip = [&](const std::string &tags, const std::vector<std::string> &frameTags) {
+        std::string y4m = "YUV4MPEG2 W32 H18 F25:1 " + tags + " C420jpeg\n";
+        for (const std::string &t : frameTags) y4m += (t.empty() ? "FRAME\n" : "FRAME " + t + "\n") + frame;
+        return y4m;
+    };
+    WriteFile(Path("tt.y4m"), clip("It A128:117", {"", "", ""}));
+    WriteFile(Path("bb.y4m"), clip("Ib A10:11", {"", "", ""}));
+    WriteFile(Path("mixed.y4m"), clip("Im A1:1", {"Itpi", "Ibpi", "Ippp"}));
+    WriteFile(Path("wide.y4m"), clip("Ip A128:117", {"", ""}));
+    WriteFile(Path("nine.y4m"), clip("Ip A9:8", {"", ""}));
+    struct Case {
+        std::string from, out;
+        std::string want;  // Y4M: the header's I and A tags and each FRAME line; else ffprobe's view
+        std::string message;  // when refused
+    };
+    const Case cases[] = {
+        {"tt.y4m", "o.y4m", "It A128:117|FRAME|FRAME|FRAME", ""},
+        {"bb.y4m", "o.y4m", "Ib A10:11|FRAME|FRAME|FRAME", ""},
+        // Each frame keeps the tag of the first input's frame; the last repeats.
+        {"mixed.y4m", "o.y4m", "Im A1:1|FRAME Itpi|FRAME Ibpi|FRAME Ippp", ""},
+        {"tt.y4m", "o.mp4", "sample_aspect_ratio=128:117 field_order=tt ", ""},
+        {"bb.y4m", "o.mkv", "sample_aspect_ratio=10:11 field_order=bb ", ""},
+        {"tt.y4m", "o.mov", "sample_aspect_ratio=128:117 field_order=tt ", ""},
+        {"wide.y4m", "o.png", "sample_aspect_ratio=128:117 field_order=unknown ", ""},
+        {"nine.y4m", "o.gif", "sample_aspect_ratio=9:8 field_order=unknown ", ""},
+        {"nine.y4m", "o.webm", "sample_aspect_ratio=9:8 field_order=unknown ", ""},
+        {"tt.y4m", "o.png", "", "o.png: .png cannot hold interlaced fields (the first input is tagged It)"},
+        {"tt.y4m", "o.gif", "", "o.gif: .gif cannot hold interlaced fields"},
+        {"bb.y4m", "o.webm", "", "o.webm: .webm cannot hold interlaced fields (the first input is tagged Ib)"},
+        {"mixed.y4m", "o.mp4", "", "o.mp4: mixed interlacing (a Y4M Im input) is kept in .y4m output only"},
+        {"wide.y4m", "o.gif", "", "o.gif: .gif cannot hold the aspect ratio 128:117 of the first input exactly"},
+        {"wide.y4m", "o.webm", "", "o.webm: .webm cannot hold the aspect ratio 128:117 of the first input exactly at 32"},
+    };
+    const Names before = Listing(dir_);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from + " -> " + c.out);
+        const bool png = c.out == "o.png";
+        const Outcome o = RunChild(dir_, {{"render", "erase", "--from", c.from, "--frames", "3", "-o", c.out, "-q"}});
+        if (!c.message.empty()) {
+            EXPECT_EQ(o.status, 1);
+            EXPECT_EQ(o.err.rfind("erasefx: " + c.message, 0), 0u) << o.err;
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+            EXPECT_EQ(Listing(dir_), before);
+            continue;
+        }
+        ASSERT_EQ(o.status, 0) << o.err;
+        const std::string file = png ? "o_0000.png" : c.out;
+        if (c.out == "o.y4m") {
+            const std::string y4m = ReadFile(Path(file));
+            const size_t i = y4m.find(" I"), a = y4m.find(" A");
+            std::string got = y4m.substr(i + 1, y4m.find(' ', a + 1) - i - 1);
+            for (size_t at = y4m.find('\n') + 1; at < y4m.size();) {
+                const size_t end = y4m.find('\n', at);
+                got += "|" + y4m.substr(at, end - at);
+                at = end + 1 + frame.size();
+            }
+            EXPECT_EQ(got, c.want);
+        } else {
+            EXPECT_EQ(ProbeScan(dir_, file), c.want);
+        }
+        std::system(("rm -f '" + dir_ + "'/o.* '" + dir_ + "'/o_*").c_str());
+    }
+}
+
 // ------------------------------------------------------------ memory budget
 
 class CountingSink : public host::Sink {
