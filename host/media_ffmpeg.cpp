@@ -9,6 +9,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -341,6 +343,34 @@ private:
     int count_ = 0;
 };
 
+// A muxer's output over an open file (writes and seeks, as mp4 needs).
+AVIOContext *FileIo(FILE *f) {
+    constexpr int kBuffer = 1 << 16;
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
+    if (!buffer) return nullptr;
+    // Generic, so it converts to the callback type of either FFmpeg API
+    // (the buffer became const in later releases).
+    auto write = [](void *opaque, auto *buf, int n) -> int {
+        if (std::fwrite(buf, 1, size_t(n), static_cast<FILE *>(opaque)) == size_t(n)) return n;
+        return AVERROR(errno ? errno : EIO);
+    };
+    auto seek = [](void *opaque, int64_t offset, int whence) -> int64_t {
+        FILE *file = static_cast<FILE *>(opaque);
+        if (whence & AVSEEK_SIZE) return -1;
+        if (fseeko(file, off_t(offset), whence & ~AVSEEK_FORCE) != 0) return AVERROR(errno);
+        return int64_t(ftello(file));
+    };
+    AVIOContext *io = avio_alloc_context(buffer, kBuffer, 1, f, nullptr, write, seek);
+    if (!io) av_free(buffer);
+    return io;
+}
+
+void FreeIo(AVIOContext *&io) {
+    if (!io) return;
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+}
+
 bool Supports(const AVCodec *codec, AVPixelFormat f) {
     if (!codec->pix_fmts) return true;
     for (const AVPixelFormat *p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
@@ -354,7 +384,7 @@ public:
         avcodec_free_context(&enc_);
         av_packet_free(&packet_);
         if (oc_) {
-            if (oc_->pb) avio_closep(&oc_->pb);
+            FreeIo(oc_->pb);
             avformat_free_context(oc_);
         }
     }
@@ -366,7 +396,6 @@ public:
         const char *muxer = ext == "mkv" ? "matroska" : ext.c_str();
         if (!ScanFits(settings, ext, error)) return false;
         if (!file_.Create(settings.path, error)) return false;
-        file_.CloseHandle();
         int rc = avformat_alloc_output_context2(&oc_, nullptr, muxer, file_.TempPath().c_str());
         if (rc < 0 || !oc_) return Fail(error, "this build cannot write ." + ext + " files");
 
@@ -409,8 +438,10 @@ public:
         st->time_base = enc_->time_base;
         st->sample_aspect_ratio = enc_->sample_aspect_ratio;
         st->avg_frame_rate = enc_->framerate;
-        rc = avio_open(&oc_->pb, file_.TempPath().c_str(), AVIO_FLAG_WRITE);
-        if (rc < 0) return Fail(error, "cannot write (" + AvError(rc) + ")");
+        // The muxer writes through the temporary file's own handle: opening it
+        // again by name could recreate it after an interrupt removed it.
+        oc_->pb = FileIo(file_.File());
+        if (!oc_->pb) return Fail(error, "out of memory");
         rc = avformat_write_header(oc_, nullptr);
         if (rc < 0) return Fail(error, "cannot write the header (" + AvError(rc) + ")");
         packet_ = av_packet_alloc();
@@ -484,7 +515,8 @@ public:
         if (!Send(nullptr, error)) return false;
         const int rc = av_write_trailer(oc_);
         if (rc < 0) return Fail(error, "cannot finish the file (" + AvError(rc) + ")");
-        avio_closep(&oc_->pb);
+        avio_flush(oc_->pb);
+        FreeIo(oc_->pb);
         return file_.Commit(error);
     }
 

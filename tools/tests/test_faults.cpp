@@ -369,13 +369,17 @@ TEST_F(Faults, EverySignalAtSeveralPointsLeavesNothingBehind) {
                                       kill(pid, sig);
                                   });
             EXPECT_TRUE(sent) << "the render ended before the point was reached";
-            EXPECT_EQ(o.status, 128 + sig) << o.err;
             EXPECT_EQ(o.err, "");
             const Names left = Listing(dir_);
-            if (p.completeAllowed && !left.empty())
+            if (p.completeAllowed && !left.empty()) {
+                // The renames ran to the end first; the render may even have
+                // exited before the signal was taken.
                 EXPECT_EQ(left, Sequence("s", p.frames)) << "a sequence is complete or absent";
-            else
+                EXPECT_TRUE(o.status == 128 + sig || o.status == 0) << o.status;
+            } else {
+                EXPECT_EQ(o.status, 128 + sig) << o.err;
                 EXPECT_EQ(left, Names{}) << "files left behind";
+            }
             std::system(("rm -f '" + dir_ + "'/* '" + dir_ + "'/.[!.]*").c_str());
         }
     }
