@@ -98,7 +98,11 @@ public:
     bool Open(const std::string &path, std::string &error) {
         QuietLibraries();
         name_ = path;
-        int rc = avformat_open_input(&fmt_, path.c_str(), nullptr, nullptr);
+        // Local files only: a playlist or reference inside an input opens no network.
+        AVDictionary *opts = nullptr;
+        av_dict_set(&opts, "protocol_whitelist", "file", 0);
+        int rc = avformat_open_input(&fmt_, path.c_str(), nullptr, &opts);
+        av_dict_free(&opts);
         if (rc < 0) return Fail(error, "not a picture or clip that can be read (" + AvError(rc) + ")");
         rc = avformat_find_stream_info(fmt_, nullptr);
         if (rc < 0) return Fail(error, "cannot read stream information (" + AvError(rc) + ")");

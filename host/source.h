@@ -47,6 +47,8 @@ std::unique_ptr<FrameReader> OpenBuiltin(char which);
 
 // A Y4M stream (file, or "-" for stdin). Hand-written; 4:2:0 and 4:4:4.
 std::unique_ptr<FrameReader> OpenY4m(const std::string &path, std::string &error);
+// The same from an open stream, which the reader then owns and closes.
+std::unique_ptr<FrameReader> OpenY4mStream(FILE *f, const std::string &name, std::string &error);
 
 // Any input: Y4M by its signature, everything else through the media
 // libraries when the build has them. Messages name the file.

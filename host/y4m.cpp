@@ -51,6 +51,16 @@ public:
         if (path == "-" && StandardStreamClosed(0)) return Fail(error, "it is closed");
         file_ = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
         if (!file_) return Fail(error, std::strerror(errno));
+        return ReadHeader(error);
+    }
+
+    bool OpenStream(FILE *f, const std::string &name, std::string &error) {
+        name_ = name;
+        file_ = f;
+        return ReadHeader(error);
+    }
+
+    bool ReadHeader(std::string &error) {
         std::string line;
         const int got = ReadLine(line, kMaxHeader);
         if (got == 0 && std::ferror(file_)) return Fail(error, std::string("cannot read: ") + std::strerror(errno));
@@ -271,6 +281,12 @@ private:
 std::unique_ptr<FrameReader> OpenY4m(const std::string &path, std::string &error) {
     auto r = std::make_unique<Y4mReader>();
     if (!r->Open(path, error)) return nullptr;
+    return r;
+}
+
+std::unique_ptr<FrameReader> OpenY4mStream(FILE *f, const std::string &name, std::string &error) {
+    auto r = std::make_unique<Y4mReader>();
+    if (!r->OpenStream(f, name, error)) return nullptr;
     return r;
 }
 

@@ -54,16 +54,37 @@ echo "== fuzzing (${ERASEFX_FUZZ_SECONDS:=60} s)"
 cmake --preset fuzz
 cmake --build --preset fuzz
 mkdir -p build/fuzz/work build/fuzz/artifacts
+# The host's inputs (Y4M reader, media path) fuzzed alongside, time-boxed.
+: "${ERASEFX_HOST_FUZZ_SECONDS:=25}"
+host_pids=()
+for t in y4m media; do
+  mkdir -p "build/fuzz/work_$t"
+  ./build/fuzz/fuzz/erasefx_fuzz_$t "build/fuzz/work_$t" "fuzz/host/corpus_$t" -max_total_time="$ERASEFX_HOST_FUZZ_SECONDS" \
+    -max_len=8192 -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 \
+    >"build/fuzz/fuzz_$t.log" 2>&1 &
+  host_pids+=($!)
+done
 rc=0
 ./build/fuzz/fuzz/erasefx_fuzz build/fuzz/work fuzz/corpus -max_total_time="$ERASEFX_FUZZ_SECONDS" -max_len=2048 \
   -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/artifacts/ -print_final_stats=1 \
   >build/fuzz/fuzz.log 2>&1 || rc=$?
+i=0
+for t in y4m media; do
+  host_rc=0
+  wait "${host_pids[$i]}" || host_rc=$?
+  i=$((i + 1))
+  if [ "$host_rc" -ne 0 ]; then
+    tail -n 60 "build/fuzz/fuzz_$t.log"
+    echo "fuzzing the host's $t input found a fault (exit $host_rc); the input is in build/fuzz/artifacts/"
+    rc=1
+  fi
+done
 if [ "$rc" -ne 0 ]; then
   tail -n 60 build/fuzz/fuzz.log
   echo "fuzzing found a fault (exit $rc); the input is in build/fuzz/artifacts/"
   exit 1
 fi
-grep -E '^(Done|stat::)' build/fuzz/fuzz.log
+grep -hE '^(Done|stat::number_of_executed_units)' build/fuzz/fuzz.log build/fuzz/fuzz_y4m.log build/fuzz/fuzz_media.log
 
 echo "== all tests passed"
 echo "ctest: $passed passed, $failed failed"
