@@ -78,6 +78,7 @@ struct Child {
     std::string input;  // written to a kPipe standard input
     rlim_t openFiles;   // RLIMIT_NOFILE when not 0
     rlim_t fileSize;    // RLIMIT_FSIZE in bytes when not 0
+    bool unprivileged = false;  // run as "nobody" when the tests run as root
 };
 
 struct Outcome {
@@ -133,6 +134,8 @@ Outcome RunChild(const std::string &dir, const Child &c, const std::function<voi
             const rlimit l = {c.fileSize, c.fileSize};
             setrlimit(RLIMIT_FSIZE, &l);
         }
+        // Root writes into read-only folders; nobody does not.
+        if (c.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
         // The handled signals start at their defaults, as from a shell.
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
         sigset_t none;
@@ -292,7 +295,6 @@ void RunRows(const std::string &dir, const std::vector<Row> &rows) {
 
 TEST_F(Faults, DevicesFoldersAndStandardStreams) {
     mkdir(Path("ro").c_str(), 0555);
-    const bool root = geteuid() == 0;  // root writes into read-only folders
     std::vector<Row> rows = {
         {"list to a full device", {{"list"}, Stream::kDevFull}, 1, "cannot write standard output: No space left on device", {}},
         {"list to a closed stdout", {{"list"}, Stream::kClosed}, 1, "cannot write standard output: Bad file descriptor", {}},
@@ -320,9 +322,11 @@ TEST_F(Faults, DevicesFoldersAndStandardStreams) {
         {"missing folder", {{"render", "erase", "--frames", "2", "-o", "nowhere/o.png"}}, 1, "cannot write nowhere/o_0000.png: folder nowhere/ does not exist", {}},
         {"missing folder, mp4", {{"render", "erase", "--frames", "2", "-o", "nowhere/o.mp4"}}, 1, "cannot write nowhere/o.mp4: folder nowhere/ does not exist", {}},
     };
-    if (!root) {
-        rows.push_back({"read-only folder, Y4M", {{"render", "erase", "--frames", "2", "-o", "ro/o.y4m"}}, 1, "cannot write ro/o.y4m: Permission denied", {}});
-        rows.push_back({"read-only folder, PNG", {{"render", "erase", "--frames", "2", "-o", "ro/o.png"}}, 1, "cannot write ro/o_0000.png: Permission denied", {}});
+    for (const auto &[out, shown] : {std::pair<std::string, std::string>{"ro/o.y4m", "ro/o.y4m"}, {"ro/o.png", "ro/o_0000.png"},
+                                     {"ro/o.mp4", "ro/o.mp4"}}) {
+        Child c({"render", "erase", "--frames", "2", "-o", out});
+        c.unprivileged = true;
+        rows.push_back({"read-only folder", c, 1, "cannot write " + shown + ": Permission denied", {}});
     }
     RunRows(dir_, rows);
     EXPECT_EQ(Listing(Path("ro")), Names{});
