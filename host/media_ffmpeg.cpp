@@ -460,6 +460,14 @@ public:
         // chroma where the encoder offers it.
         if (format == AV_PIX_FMT_YUV420P && odd && Supports(codec, AV_PIX_FMT_YUV444P)) format = AV_PIX_FMT_YUV444P;
         if (!Supports(codec, format)) format = codec->pix_fmts[0];
+        const std::string name = codec->name;
+        // libx264 leaks its parameters when its open fails, so it is not
+        // tried on a picture it refuses.
+        if (name.compare(0, 7, "libx264") == 0 && !X264Takes(format)) {
+            why = "the " + name + " encoder cannot take " + std::to_string(settings_.width) + "x" +
+                  std::to_string(settings_.height) + (Interlaced() ? " interlaced" : "") + " pictures";
+            return false;
+        }
         avcodec_free_context(&enc_);
         enc_ = avcodec_alloc_context3(codec);
         enc_->width = settings_.width;
@@ -468,7 +476,7 @@ public:
         enc_->time_base = AVRational{settings_.fpsDen, settings_.fpsNum};
         enc_->framerate = AVRational{settings_.fpsNum, settings_.fpsDen};
         enc_->sample_aspect_ratio = SampleAspect(settings_.scan);
-        if (settings_.scan.interlace == 't' || settings_.scan.interlace == 'b') {
+        if (Interlaced()) {
             enc_->field_order = settings_.scan.interlace == 't' ? AV_FIELD_TT : AV_FIELD_BB;
             enc_->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
         }
@@ -479,7 +487,6 @@ public:
         }
         if (oc_->oformat->flags & AVFMT_GLOBALHEADER) enc_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary *opts = nullptr;
-        const std::string name = codec->name;
         if (name == "libx264") {
             av_dict_set(&opts, "crf", "18", 0);
             av_dict_set(&opts, "preset", "medium", 0);
@@ -502,6 +509,19 @@ public:
         why = "cannot open the " + name + " encoder (" + AvError(rc) + ")";
         avcodec_free_context(&enc_);
         return false;
+    }
+
+    bool Interlaced() const { return settings_.scan.interlace == 't' || settings_.scan.interlace == 'b'; }
+
+    // What x264 checks before it opens: sides up to 16384, 4:2:0 even, and
+    // interlaced frames whole pairs of chroma rows per field.
+    bool X264Takes(AVPixelFormat format) const {
+        const int w = settings_.width, h = settings_.height;
+        if (w > 16384 || h > 16384) return false;
+        const bool sub = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_NV12;
+        if (sub && ((w | h) & 1)) return false;
+        if (Interlaced() && h % (sub ? 4 : 2) != 0) return false;
+        return true;
     }
 
     bool Write(const Picture &pic, std::string &error) override {
