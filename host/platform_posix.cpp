@@ -1,9 +1,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
