@@ -235,7 +235,10 @@ std::string Png(uint32_t width, uint32_t height) {
         be32(png, crc(type + data));
     };
     std::string raw;
-    for (uint32_t y = 0; y < height; ++y) raw += std::string(1, '\0') + std::string(size_t(width) * 3, '\x40');
+    for (uint32_t y = 0; y < height; ++y) {
+        raw += '\0';
+        raw.append(size_t(width) * 3, '\x40');
+    }
     std::string z = "\x78\x01";
     uint32_t a = 1, b = 0;
     for (unsigned char ch : raw) a = (a + ch) % 65521, b = (b + a) % 65521;
@@ -497,7 +500,8 @@ TEST_F(Faults, InterlaceAndAspectTagsAreCarriedOrRefused) {
             std::string got = y4m.substr(i + 1, y4m.find(' ', a + 1) - i - 1);
             for (size_t at = y4m.find('\n') + 1; at < y4m.size();) {
                 const size_t end = y4m.find('\n', at);
-                got += "|" + y4m.substr(at, end - at);
+                got += '|';
+                got.append(y4m, at, end - at);
                 at = end + 1 + frame.size();
             }
             EXPECT_EQ(got, c.want);
