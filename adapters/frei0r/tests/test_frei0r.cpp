@@ -22,6 +22,7 @@
 
 #include "erasefx/erasefx.h"
 #include "transition_list.h"
+#include "plugin.h"
 
 extern "C" {
 #include <frei0r.h>
@@ -30,6 +31,7 @@ extern "C" {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace frei0r_test;
 
 // Largest per-channel difference that a colour's trip through video-range
 // YUV and back may leave (saturated red comes back as 254, 1, 1 and blue as
@@ -39,34 +41,6 @@ constexpr int kTolerance = 8;
 // transition; the rest is the edge detail some rows leave (an uncovered last
 // row or column, a stray pixel).
 constexpr double kEndShare = 0.95;
-
-using Rgba = std::array<uint8_t, 4>;
-constexpr Rgba kRed{255, 0, 0, 255};
-constexpr Rgba kBlue{0, 0, 255, 255};
-
-std::string LowerName(int row) {
-    std::string s = GetTransInfo(row)->name;
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string PluginPath(int row) { return std::string(ERASEFX_FREI0R_DIR) + "/erasefx_" + LowerName(row) + ".so"; }
-
-// An RGBA picture, bytes R, G, B, A per pixel, as frei0r passes it.
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    Image(int w, int h, Rgba fill = {0, 0, 0, 0}) : width(w), height(h), pixels(size_t(w) * size_t(h)) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) Set(x, y, fill);
-    }
-    Rgba At(int x, int y) const {
-        Rgba p;
-        std::memcpy(p.data(), &pixels[size_t(y) * size_t(width) + size_t(x)], 4);
-        return p;
-    }
-    void Set(int x, int y, Rgba p) { std::memcpy(&pixels[size_t(y) * size_t(width) + size_t(x)], p.data(), 4); }
-};
 
 int Distance(Rgba a, Rgba b) {
     int d = 0;
@@ -82,67 +56,6 @@ double ShareClose(const Image &img, Rgba colour) {
         for (int x = 0; x < img.width; ++x) n += Close(img.At(x, y), colour);
     return double(n) / double(size_t(img.width) * size_t(img.height));
 }
-
-// One plug-in, opened the way a host opens it.
-class Plugin {
-public:
-    explicit Plugin(const std::string &path) : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-        if (!handle_) {
-            error_ = dlerror();
-            return;
-        }
-        Bind(init, "f0r_init");
-        Bind(deinit, "f0r_deinit");
-        Bind(pluginInfo, "f0r_get_plugin_info");
-        Bind(paramInfo, "f0r_get_param_info");
-        Bind(construct, "f0r_construct");
-        Bind(destruct, "f0r_destruct");
-        Bind(setParam, "f0r_set_param_value");
-        Bind(getParam, "f0r_get_param_value");
-        Bind(update, "f0r_update");
-        Bind(update2, "f0r_update2");
-    }
-    ~Plugin() {
-        if (handle_) dlclose(handle_);
-    }
-    Plugin(const Plugin &) = delete;
-    Plugin &operator=(const Plugin &) = delete;
-
-    bool Loaded() const { return handle_ && error_.empty(); }
-    const std::string &Error() const { return error_; }
-
-    decltype(&f0r_init) init = nullptr;
-    decltype(&f0r_deinit) deinit = nullptr;
-    decltype(&f0r_get_plugin_info) pluginInfo = nullptr;
-    decltype(&f0r_get_param_info) paramInfo = nullptr;
-    decltype(&f0r_construct) construct = nullptr;
-    decltype(&f0r_destruct) destruct = nullptr;
-    decltype(&f0r_set_param_value) setParam = nullptr;
-    decltype(&f0r_get_param_value) getParam = nullptr;
-    decltype(&f0r_update) update = nullptr;
-    decltype(&f0r_update2) update2 = nullptr;
-
-    // Renders from `a` to `b` at `position` with a fresh instance.
-    Image Mix(const Image &a, const Image &b, double position) {
-        Image out(a.width, a.height);
-        f0r_instance_t inst = construct(unsigned(a.width), unsigned(a.height));
-        EXPECT_NE(inst, nullptr);
-        if (!inst) return out;
-        setParam(inst, &position, 0);
-        update2(inst, 0.0, a.pixels.data(), b.pixels.data(), nullptr, out.pixels.data());
-        destruct(inst);
-        return out;
-    }
-
-private:
-    template <class F>
-    void Bind(F &f, const char *name) {
-        f = reinterpret_cast<F>(dlsym(handle_, name));
-        if (!f) error_ += std::string("missing ") + name + "; ";
-    }
-    void *handle_;
-    std::string error_;
-};
 
 class EachRow : public testing::TestWithParam<int> {};
 
@@ -160,14 +73,24 @@ TEST_P(EachRow, ExportsAndDescribesItself) {
     EXPECT_EQ(info.plugin_type, F0R_PLUGIN_TYPE_MIXER2);
     EXPECT_EQ(info.color_model, F0R_COLOR_MODEL_RGBA8888);
     EXPECT_EQ(info.frei0r_version, FREI0R_MAJOR_VERSION);
-    EXPECT_EQ(info.num_params, 1);
     ASSERT_NE(info.author, nullptr);
     ASSERT_NE(info.explanation, nullptr);
-    f0r_param_info_t param;
-    std::memset(&param, 0, sizeof param);
-    plugin.paramInfo(&param, 0);
-    EXPECT_STREQ(param.name, "position");
-    EXPECT_EQ(param.type, F0R_PARAM_DOUBLE);
+    const struct {
+        const char *name;
+        int type;
+    } params[] = {{"position", F0R_PARAM_DOUBLE},
+                  {"reverse", F0R_PARAM_BOOL},
+                  {"mirror", F0R_PARAM_STRING},
+                  {"ease", F0R_PARAM_STRING}};
+    ASSERT_EQ(info.num_params, int(std::size(params)));
+    for (int k = 0; k < info.num_params; ++k) {
+        f0r_param_info_t param;
+        std::memset(&param, 0, sizeof param);
+        plugin.paramInfo(&param, k);
+        EXPECT_STREQ(param.name, params[k].name);
+        EXPECT_EQ(param.type, params[k].type);
+        EXPECT_NE(param.explanation, nullptr);
+    }
 
     // The parameter starts at 0, keeps what is set, and rendering leaves it.
     f0r_instance_t inst = plugin.construct(9, 7);
