@@ -4,10 +4,13 @@
 //
 // A frame arrives as RGBA (bytes R, G, B, A in memory), is converted to the
 // video-range planes the row works on (4:2:0, or three full-size planes for
-// the flag-1 row), rendered, and converted back with opaque alpha. Around the
+// the flag-1 row), rendered, and converted back with opaque alpha. The
+// conversion is libyuv's: an editor previews in real time, and its SIMD
+// conversion takes 2 ms of a 1080p frame where the portable one takes 30. Around the
 // call the host-side core eases the position, runs the transition backwards
 // and mirrors the frames; the ends are the inputs' bytes, and a pixel whose
 // planes the transition took unchanged from an input gets that input's RGBA.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,8 +18,11 @@
 #include <new>
 #include <string>
 
+#include <libyuv/convert.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+
 #include "erasefx/erasefx.h"
-#include "host/core/colour.h"
 #include "host/core/ease.h"
 #include "host/core/motion.h"
 
@@ -32,6 +38,8 @@ extern "C" {
 
 namespace {
 
+constexpr int32_t kStripRows = 16;
+
 const TransInfo &Row() { return *GetTransInfo(ERASEFX_ROW); }
 
 enum Param { kPosition, kReverse, kMirror, kEase, kParamCount };
@@ -43,11 +51,11 @@ struct Instance {
     int32_t width = 0;
     int32_t height = 0;
     bool fullChroma = false;  // the flag-1 row: three full-size planes
-    host::Matrix matrix = host::Matrix::Bt601;
     double position = 0.0;  // 0 ... 1
     host::Motion motion;
     std::string mirrorName = "none", easeName = "linear";  // as f0r_get_param_value hands them out
     TransFrame a{}, b{}, mirroredA{}, mirroredB{}, out{}, back{};
+    uint8_t *swizzle = nullptr;  // width x kStripRows x 4 bytes, flag-1 row only
     std::unique_ptr<uint8_t[]> storage;
 };
 
@@ -80,14 +88,36 @@ size_t PictureBytes(int32_t w, int32_t h, bool fullChroma) {
 int32_t ChromaWidth(const Instance &in) { return in.fullChroma ? in.width : (in.width + 1) / 2; }
 int32_t ChromaHeight(const Instance &in) { return in.fullChroma ? in.height : (in.height + 1) / 2; }
 
+// RGBA -> video-range planes (BT.601). libyuv's "ABGR" is R, G, B, A in memory.
 void ToPlanes(const Instance &in, const uint32_t *rgba, const TransFrame &f) {
-    host::RgbToYuv(reinterpret_cast<const uint8_t *>(rgba), ptrdiff_t(in.width) * 4, 4, f.yPlane, f.yPitch, f.uPlane,
-                   f.uPitch, f.vPlane, f.vPitch, in.width, in.height, in.fullChroma, in.matrix);
+    const auto *src = reinterpret_cast<const uint8_t *>(rgba);
+    const int stride = in.width * 4;
+    if (in.fullChroma) {
+        // No direct RGBA -> 4:4:4 conversion: reorder to B, G, R, A first, a
+        // strip of rows at a time so that the reordered rows stay in cache.
+        for (int32_t y = 0; y < in.height; y += kStripRows) {
+            const int32_t rows = std::min(kStripRows, in.height - y);
+            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(in.width);
+            libyuv::ABGRToARGB(src + at * 4, stride, in.swizzle, stride, in.width, rows);
+            libyuv::ARGBToI444(in.swizzle, stride, f.yPlane + at, f.yPitch, f.uPlane + at, f.uPitch,
+                               f.vPlane + at, f.vPitch, in.width, rows);
+        }
+    } else {
+        libyuv::ABGRToI420(src, stride, f.yPlane, f.yPitch, f.uPlane, f.uPitch, f.vPlane, f.vPitch, in.width,
+                           in.height);
+    }
 }
 
+// Video-range planes -> RGBA with alpha 255.
 void ToRgba(const Instance &in, const TransFrame &f, uint32_t *rgba) {
-    host::YuvToRgb(f.yPlane, f.yPitch, f.uPlane, f.uPitch, f.vPlane, f.vPitch, reinterpret_cast<uint8_t *>(rgba),
-                   ptrdiff_t(in.width) * 4, 4, in.width, in.height, in.fullChroma, in.matrix);
+    auto *dst = reinterpret_cast<uint8_t *>(rgba);
+    const int stride = in.width * 4;
+    if (in.fullChroma)
+        libyuv::I444ToABGR(f.yPlane, f.yPitch, f.uPlane, f.uPitch, f.vPlane, f.vPitch, dst, stride, in.width,
+                           in.height);
+    else
+        libyuv::I420ToABGR(f.yPlane, f.yPitch, f.uPlane, f.uPitch, f.vPlane, f.vPitch, dst, stride, in.width,
+                           in.height);
 }
 
 void Mirror(const Instance &in, const TransFrame &src, const TransFrame &dst) {
@@ -173,19 +203,21 @@ void f0r_get_param_info(f0r_param_info_t *info, int param_index) {
 }
 
 f0r_instance_t f0r_construct(unsigned int width, unsigned int height) {
+    // Row strides of width x 4 bytes must fit libyuv's int.
     if (width == 0 || height == 0 || width > 65535 || height > 65535) return nullptr;
     auto in = std::unique_ptr<Instance>(new (std::nothrow) Instance);
     if (!in) return nullptr;
     in->width = static_cast<int32_t>(width);
     in->height = static_cast<int32_t>(height);
     in->fullChroma = Row().flag == 1;
-    in->matrix = host::MatrixForHeight(in->height);
     const size_t picture = PictureBytes(in->width, in->height, in->fullChroma);
-    in->storage.reset(new (std::nothrow) uint8_t[6 * picture]);
+    const size_t swizzle = in->fullChroma ? static_cast<size_t>(width) * kStripRows * 4 : 0;
+    in->storage.reset(new (std::nothrow) uint8_t[6 * picture + swizzle]);
     if (!in->storage) return nullptr;
     uint8_t *p = in->storage.get();
     for (TransFrame *f : {&in->a, &in->b, &in->mirroredA, &in->mirroredB, &in->out, &in->back})
         p = Lay(*f, p, in->width, in->height, in->fullChroma);
+    if (in->fullChroma) in->swizzle = p;
     return in.release();
 }
 

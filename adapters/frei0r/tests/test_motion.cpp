@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "host/core/colour.h"
+#include <libyuv/convert.h>
+#include <libyuv/convert_argb.h>
+#include <libyuv/convert_from_argb.h>
+
 #include "host/core/ease.h"
 #include "plugin.h"
 
@@ -198,16 +201,15 @@ Change Measure(const Image &out, const Image &a, const Image &b) {
     return c;
 }
 
-// What the colour conversion alone does to a picture.
+// What the adapter's colour conversion alone does to a picture.
 Image RoundTrip(const Image &in) {
     const int w = in.width, h = in.height, cw = (w + 1) / 2, ch = (h + 1) / 2;
     std::vector<uint8_t> y(size_t(w) * h), u(size_t(cw) * ch), v(size_t(cw) * ch);
-    const auto *rgba = reinterpret_cast<const uint8_t *>(in.pixels.data());
-    const host::Matrix m = host::MatrixForHeight(h);
-    host::RgbToYuv(rgba, w * 4, 4, y.data(), w, u.data(), cw, v.data(), cw, w, h, false, m);
+    libyuv::ABGRToI420(reinterpret_cast<const uint8_t *>(in.pixels.data()), w * 4, y.data(), w, u.data(), cw,
+                       v.data(), cw, w, h);
     Image out(w, h);
-    host::YuvToRgb(y.data(), w, u.data(), cw, v.data(), cw, reinterpret_cast<uint8_t *>(out.pixels.data()), w * 4, 4,
-                   w, h, false, m);
+    libyuv::I420ToABGR(y.data(), w, u.data(), cw, v.data(), cw, reinterpret_cast<uint8_t *>(out.pixels.data()), w * 4,
+                       w, h);
     return out;
 }
 
