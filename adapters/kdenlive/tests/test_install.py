@@ -1,0 +1,80 @@
+"""scripts/install-editors.sh in a fresh HOME: melt then finds erasefx next to
+the system's own frei0r plug-ins, and --uninstall takes away exactly what
+the install put there."""
+import os
+import subprocess
+from pathlib import Path
+
+import pytest
+
+SOURCE = Path(os.environ["ERASEFX_SOURCE_DIR"])
+BUILD = Path(os.environ["ERASEFX_BUILD_DIR"])
+LIST_FILE = Path(os.environ["ERASEFX_TRANSITION_LIST"])
+MELT = os.environ.get("ERASEFX_MELT", "")
+FREI0R_NAMES = [line.split('"')[3] for line in LIST_FILE.read_text().splitlines()
+                if line.startswith("ERASEFX_TRANSITION(")]
+SCRIPT = SOURCE / "scripts" / "install-editors.sh"
+
+
+def user_env(home):
+    env = {k: v for k, v in os.environ.items() if k not in ("FREI0R_PATH", "MLT_FREI0R_PLUGIN_PATH", "XDG_DATA_HOME")}
+    env["HOME"] = str(home)
+    return env
+
+
+def run(cmd, env):
+    done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=600)
+    assert done.returncode == 0, f"{cmd}\n{done.stdout}\n{done.stderr}"
+    return done.stdout
+
+
+def tree(root):
+    return sorted(str(p.relative_to(root)) for p in root.rglob("*"))
+
+
+@pytest.fixture
+def home(tmp_path):
+    h = tmp_path / "home"
+    # What a user already has there stays.
+    (h / ".frei0r-1" / "lib").mkdir(parents=True)
+    (h / ".frei0r-1" / "lib" / "README").write_text("someone else's\n")
+    (h / ".local" / "share" / "kdenlive" / "transitions").mkdir(parents=True)
+    (h / ".local" / "share" / "kdenlive" / "transitions" / "mine.xml").write_text("<transition/>\n")
+    return h
+
+
+def test_install_then_uninstall(home):
+    env = user_env(home)
+    before = tree(home)
+    install = [str(SCRIPT), "--build", str(BUILD)]
+    run(install, env)
+    run(install, env)  # again: the same files, one manifest
+    manifest = home / ".local" / "share" / "erasefx" / "editors.manifest"
+    listed = [line.split(" ", 1) for line in manifest.read_text().splitlines()]
+    files = sorted(Path(p).relative_to(home).as_posix() for kind, p in listed if kind == "file")
+    want = sorted([f".frei0r-1/lib/erasefx_{n}.so" for n in FREI0R_NAMES] +
+                  [f".local/share/kdenlive/transitions/erasefx_{n}.xml" for n in FREI0R_NAMES])
+    assert [f for f in files if not f.startswith(".frei0r-1/liberasefx")] == want
+    assert any(f.startswith(".frei0r-1/liberasefx.so") for f in files)
+    assert sorted(set(tree(home)) - set(before)) == sorted(
+        set(files) | {".local/share/erasefx", ".local/share/erasefx/editors.manifest"})
+
+    if MELT:
+        # Both erasefx and a stock frei0r mixer, with no FREI0R_PATH set.
+        services = run([MELT, "-query", "transitions"], env)
+        for n in FREI0R_NAMES:
+            assert f"frei0r.erasefx_{n}\n" in services
+        assert "frei0r.cairoblend\n" in services
+        # The installed plug-in finds its library and renders.
+        raw = home.parent / "mix.rgba"
+        run([MELT, "-quiet", "color:0xff0000ff", "out=9", "color:0x0000ffff", "out=9", "-mix", "5",
+             "-mixer", "frei0r.erasefx_erase", "position=0=0;-1=1", "-consumer", f"avformat:{raw}",
+             "f=rawvideo", "vcodec=rawvideo", "pix_fmt=rgba", "an=1", "s=64x48"], env)
+        data = raw.read_bytes()
+        n = 64 * 48 * 4
+        assert len(data) == 15 * n
+        middle = data[7 * n:8 * n]
+        assert middle[:4] == bytes([0, 0, 255, 255]) and middle[n - 4:] == bytes([255, 0, 0, 255])
+
+    run(install + ["--uninstall"], env)
+    assert tree(home) == before
