@@ -22,6 +22,8 @@
 #include "host/sheet.h"
 #include "host/source.h"
 
+int RunLumas(int argc, char **argv);  // tools/lumas.cpp
+
 namespace {
 
 using namespace host;
@@ -40,6 +42,7 @@ const char kMainHelp[] =
     "  list      show the plug-in's catalogue\n"
     "  render    render one transition to a clip, a PNG sequence or one picture\n"
     "  sheet     draw a contact sheet of one transition or all of them\n"
+    "  lumas     write luma maps for the luma wipes of other editors\n"
     "\n"
     "Run 'erasefx COMMAND --help' for a command's options.\n"
     "Exit status: 0 on success, 1 when a file, the plug-in or rendering fails,\n"
@@ -503,10 +506,11 @@ int RunCommand(int argc, char **argv) {
         if (command == "list") return RunList(argc, argv);
         if (command == "render") return RunRender(argc, argv);
         if (command == "sheet") return RunSheet(argc, argv);
+        if (command == "lumas") return RunLumas(argc, argv);
     } catch (const std::bad_alloc &) {
         return Fail("out of memory");
     }
-    return Usage("", "unknown command \"" + command + "\" (list, render or sheet)");
+    return Usage("", "unknown command \"" + command + "\" (list, render, sheet or lumas)");
 }
 
 }  // namespace
