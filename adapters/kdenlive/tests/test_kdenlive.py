@@ -162,7 +162,7 @@ def project(frei0r_name, reverse):
   <property name="kdenlive:docproperties.audioChannels">2</property>
   <property name="kdenlive:docproperties.kdenliveversion">22.12.3</property>
   <property name="kdenlive:docproperties.profile">{W}x{H} 25 fps</property>
-  <property name="kdenlive:docproperties.version">1.1</property>
+  <property name="kdenlive:docproperties.version">1.04</property>
   <property name="xml_retain">1</property>
   <entry producer="producer0" in="00:00:00.000" out="{timecode(CLIP - 1)}"/>
   <entry producer="producer3" in="00:00:00.000" out="{timecode(CLIP - 1)}"/>
