@@ -6,8 +6,9 @@
 #   scripts/install-editors.sh [--system] [--build DIR] [--uninstall]
 #
 # Per user (default, no root): ~/.frei0r-1/lib/erasefx_*.so, the library in
-# ~/.frei0r-1/, descriptors in ~/.local/share/kdenlive/transitions/.
-# --system: /usr/local/lib/frei0r-1/, /usr/local/lib/, /usr/local/share/kdenlive/transitions/.
+# ~/.frei0r-1/, descriptors in ~/.local/share/kdenlive/transitions/, HD luma
+# maps for Kdenlive's Wipe in ~/.local/share/kdenlive/lumas/HD/.
+# --system: the same under /usr/local (lib/frei0r-1, lib, share/kdenlive).
 # Every file put in place is listed in a manifest; --uninstall removes
 # exactly those files (and the folders it made, once empty).
 set -euo pipefail
@@ -32,12 +33,14 @@ if [ "$mode" = system ]; then
   plugins=/usr/local/lib/frei0r-1
   library=/usr/local/lib  # one folder above the plug-ins: their RPATH is $ORIGIN/..
   descriptors=/usr/local/share/kdenlive/transitions
+  lumas=/usr/local/share/kdenlive/lumas/HD
   manifest=/usr/local/share/erasefx/editors.manifest
 else
   : "${HOME:?HOME is not set}"
   plugins="$HOME/.frei0r-1/lib"
   library="$HOME/.frei0r-1"
   descriptors="${XDG_DATA_HOME:-$HOME/.local/share}/kdenlive/transitions"
+  lumas="${XDG_DATA_HOME:-$HOME/.local/share}/kdenlive/lumas/HD"
   manifest="${XDG_DATA_HOME:-$HOME/.local/share}/erasefx/editors.manifest"
 fi
 
@@ -89,10 +92,14 @@ make_dir "$(dirname "$manifest")"
 for f in "$stage"/lib/liberasefx.so*; do put "$f" "$library"; done
 for f in "$stage"/lib/frei0r-1/erasefx_*.so; do put "$f" "$plugins"; done
 for f in "$stage"/share/kdenlive/transitions/erasefx_*.xml; do put "$f" "$descriptors"; done
+mkdir "$stage/lumas"
+"$build/tools/erasefx" lumas -o "$stage/lumas" --size 1920x1080 --format pgm
+for f in "$stage"/lumas/erasefx_*.pgm; do put "$f" "$lumas"; done
 printf '%s\n' "${entries[@]}" >"$manifest"
 
 count=$(ls "$stage"/lib/frei0r-1/erasefx_*.so | wc -l)
 echo "installed $count transitions:"
 echo "  plug-ins     $plugins"
 echo "  descriptors  $descriptors"
+echo "  luma maps    $lumas"
 echo "  manifest     $manifest (remove with: scripts/install-editors.sh$([ "$mode" = system ] && echo " --system") --uninstall)"

@@ -13,6 +13,7 @@ LIST_FILE = Path(os.environ["ERASEFX_TRANSITION_LIST"])
 MELT = os.environ.get("ERASEFX_MELT", "")
 FREI0R_NAMES = [line.split('"')[3] for line in LIST_FILE.read_text().splitlines()
                 if line.startswith("ERASEFX_TRANSITION(")]
+LUMAS = ["erase", "bar", "ntriangle", "trcirque"]
 SCRIPT = SOURCE / "scripts" / "install-editors.sh"
 
 
@@ -53,11 +54,13 @@ def test_install_then_uninstall(home):
     listed = [line.split(" ", 1) for line in manifest.read_text().splitlines()]
     files = sorted(Path(p).relative_to(home).as_posix() for kind, p in listed if kind == "file")
     want = sorted([f".frei0r-1/lib/erasefx_{n}.so" for n in FREI0R_NAMES] +
-                  [f".local/share/kdenlive/transitions/erasefx_{n}.xml" for n in FREI0R_NAMES])
+                  [f".local/share/kdenlive/transitions/erasefx_{n}.xml" for n in FREI0R_NAMES] +
+                  [f".local/share/kdenlive/lumas/HD/erasefx_{n}.pgm" for n in LUMAS])
     assert [f for f in files if not f.startswith(".frei0r-1/liberasefx")] == want
     assert any(f.startswith(".frei0r-1/liberasefx.so") for f in files)
     assert sorted(set(tree(home)) - set(before)) == sorted(
-        set(files) | {".local/share/erasefx", ".local/share/erasefx/editors.manifest"})
+        set(files) | {".local/share/erasefx", ".local/share/erasefx/editors.manifest",
+                      ".local/share/kdenlive/lumas", ".local/share/kdenlive/lumas/HD"})
 
     if MELT:
         # Both erasefx and a stock frei0r mixer, with no FREI0R_PATH set.
