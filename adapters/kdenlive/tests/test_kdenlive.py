@@ -92,7 +92,10 @@ def project(frei0r_name, reverse):
     black track), so it comes first among the transitions."""
     root = Path(os.getcwd())
     service = f"frei0r.erasefx_{frei0r_name}"
-    position = "0=1;-1=0" if reverse else "0=0;-1=1"
+    # The descriptor's default as a new composition keeps it, and what
+    # Kdenlive 22.12 writes once Reverse is ticked (and then for both).
+    position = {None: "0=0;-1=1", False: f"{timecode(0)}=0;{timecode(MIX - 1)}=1",
+                True: f"{timecode(0)}=1;{timecode(MIX - 1)}=0"}[reverse]
     end = timecode(TOTAL - 1)
 
     def colour(pid, colour_hex, name, kid):
@@ -187,16 +190,30 @@ def project(frei0r_name, reverse):
   <transition id="transition0" in="{timecode(START)}" out="{timecode(CLIP - 1)}">
    <property name="a_track">1</property>
    <property name="b_track">2</property>
+   <property name="version">0.1</property>
    <property name="mlt_service">{service}</property>
    <property name="kdenlive_id">{service}</property>
    <property name="0">{position}</property>
    <property name="1">0</property>
    <property name="2">none</property>
    <property name="3">linear</property>
-   <property name="kdenlive:collapsed">0</property>
   </transition>
 {internal("transition1", 1)}
 {internal("transition2", 2)}
+  <filter id="filter0">
+   <property name="window">75</property>
+   <property name="max_gain">20dB</property>
+   <property name="mlt_service">volume</property>
+   <property name="internal_added">237</property>
+   <property name="disable">1</property>
+  </filter>
+  <filter id="filter1">
+   <property name="channel">-1</property>
+   <property name="mlt_service">panner</property>
+   <property name="internal_added">237</property>
+   <property name="start">0.5</property>
+   <property name="disable">1</property>
+  </filter>
  </tractor>
 </mlt>
 """
@@ -227,7 +244,7 @@ def close(frame, colour, tolerance=8):
 
 
 @pytest.mark.skipif(not MELT, reason="melt not found")
-@pytest.mark.parametrize("reverse", [False, True], ids=["forward", "reverse"])
+@pytest.mark.parametrize("reverse", [None, False, True], ids=["new", "forward", "reverse"])
 @pytest.mark.parametrize("row", ROWS, ids=[r[2] for r in ROWS])
 def test_project_runs_from_clip_to_clip(row, reverse, tmp_path):
     frei0r_name = row[2]
