@@ -120,6 +120,8 @@ void ToRgba(const Instance &in, const TransFrame &f, uint32_t *rgba) {
                            in.height);
 }
 
+// Plane by plane, as the CLI mirrors: at an odd width (or height) a mirrored
+// 4:2:0 chroma sample covers other luma columns (rows) than it did.
 void Mirror(const Instance &in, const TransFrame &src, const TransFrame &dst) {
     const host::Mirror m = in.motion.mirror;
     host::MirrorPlane(src.yPlane, src.yPitch, dst.yPlane, dst.yPitch, in.width, in.height, m);
