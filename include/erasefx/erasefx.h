@@ -111,13 +111,14 @@ extern "C" {
 typedef struct TransFrame {
     uint32_t hostWord0; /* the host's own; never read or written */
     uint8_t *yPlane;    /* luma, height rows of yPitch bytes; written in `out` only */
-    uint8_t *uPlane;    /* first chroma plane (Cb), rows of uPitch bytes */
+    uint8_t *uPlane;    /* first chroma plane (Cb), rows of uPitch bytes (yPitch for flag 444) */
     uint8_t *vPlane;    /* second chroma plane (Cr), addressed with uPitch (see vPitch) */
     uint32_t hostWord1; /* the host's own; never read or written */
     int32_t width;      /* luma samples per row; <= 0 draws nothing */
     int32_t height;     /* luma rows; <= 0 draws nothing */
     int32_t yPitch;     /* bytes from one luma row to the next, >= width */
-    int32_t uPitch;     /* bytes from one chroma row to the next, both chroma planes */
+    int32_t uPitch;     /* bytes from one chroma row to the next, both chroma
+                         * planes; not read for ERASEFX_FLAG_444 frames */
     int32_t vPitch;     /* read by roll only: every other access to the second
                          * chroma plane uses uPitch, so a frame whose vPitch
                          * differs allocates that plane with (height + 1)/2 rows
