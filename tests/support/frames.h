@@ -144,6 +144,29 @@ private:
     TransFrame frame_;
 };
 
+// Every byte of a frame's three planes, guard bands and padding included, to
+// check later that a call left the frame alone, or to restore it.
+struct Snapshot {
+    std::vector<uint8_t> planes[3];
+    explicit Snapshot(const TestFrame &f) {
+        for (int k = 0; k < 3; ++k) planes[k] = f.Plane(k).Raw();
+    }
+    bool Same(const Snapshot &o) const {
+        for (int k = 0; k < 3; ++k)
+            if (planes[k] != o.planes[k]) return false;
+        return true;
+    }
+    bool Equals(const TestFrame &f) const {
+        for (int k = 0; k < 3; ++k)
+            if (planes[k] != f.Plane(k).Raw()) return false;
+        return true;
+    }
+    bool Same(const TestFrame &f) const { return Equals(f); }
+    void RestoreInto(TestFrame &f) const {
+        for (int k = 0; k < 3; ++k) std::memcpy(f.Plane(k).Data() - kGuardBytes, planes[k].data(), planes[k].size());
+    }
+};
+
 inline TransProgress MakeProgress(double duration, double position) {
     TransProgress p;
     std::memset(&p, 0x77, sizeof p);

@@ -26,14 +26,6 @@ inline void MakeDistinct(TestFrame &from, TestFrame &to, SplitMix &rng) {
     }
 }
 
-// Every byte of a frame's three planes, guard bands included, to check later
-// that a call left the frame alone.
-struct Snapshot {
-    std::vector<uint8_t> y, u, v;
-    explicit Snapshot(const TestFrame &f) : y(f.Y().Raw()), u(f.U().Raw()), v(f.V().Raw()) {}
-    bool Same(const TestFrame &f) const { return y == f.Y().Raw() && u == f.U().Raw() && v == f.V().Raw(); }
-};
-
 // Padding bytes of every plane set to `value`, so that a block copy of the
 // frame shows in the padding of `out`.
 inline void MarkPadding(TestFrame &f, uint8_t value) {

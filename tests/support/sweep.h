@@ -205,27 +205,8 @@ inline void MarkGuards(TestFrame &f, uint8_t value) {
     }
 }
 
-// Guard bands, plane bytes and padding of one frame, for restoring and comparing.
-struct Snapshot {
-    std::vector<uint8_t> planes[3];
-    explicit Snapshot(const TestFrame &f) {
-        for (int k = 0; k < 3; ++k) planes[k] = f.Plane(k).Raw();
-    }
-    bool Same(const Snapshot &o) const {
-        for (int k = 0; k < 3; ++k)
-            if (planes[k] != o.planes[k]) return false;
-        return true;
-    }
-    bool Equals(const TestFrame &f) const {
-        for (int k = 0; k < 3; ++k)
-            if (planes[k] != f.Plane(k).Raw()) return false;
-        return true;
-    }
-    void RestoreInto(TestFrame &f) const {
-        for (int k = 0; k < 3; ++k)
-            std::memcpy(f.Plane(k).Data() - test::kGuardBytes, planes[k].data(), planes[k].size());
-    }
-};
+// Every byte of a frame, for restoring and comparing (support/frames.h).
+using test::Snapshot;
 
 inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
