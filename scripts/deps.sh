@@ -7,6 +7,9 @@ packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-i686 wine wine32:i386
+  g++-mingw-w64-x86-64-posix wine64
+  python3-dev python3-numpy python3-pytest python3-av python3-venv python3-setuptools python3-wheel
+  pybind11-dev python3-pybind11
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   frei0r-plugins-dev melt libyuv-dev

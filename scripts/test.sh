@@ -15,7 +15,11 @@ run_ctest() {
   mkdir -p build
   local log=build/ctest-$1.log rc=0
   ctest --preset "$1" 2>&1 | tee "$log" || rc=$?
-  local total fails
+  count_ctest "$log" "$rc"
+}
+# Adds the counts of a ctest log to the totals; stops on a failed run.
+count_ctest() {
+  local log=$1 rc=$2 total fails
   total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -n 1)
   fails=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   passed=$((passed + ${total:-0} - ${fails:-0}))
@@ -30,6 +34,16 @@ echo "== native build and tests"
 cmake --preset native
 cmake --build --preset native
 run_ctest native
+
+# The 64-bit Windows suite builds and runs beside the others, in a wine
+# prefix of its own; its log is printed when it is collected below.
+echo "== 64-bit Windows DLL under wine64: started in the background (build/win64.log)"
+rm -f build/ctest-win64.log
+(
+  cmake --preset win64 && cmake --build --preset win64 -j 4 &&
+    WINEPREFIX="$PWD/build/wineprefix64" ctest --preset win64 -j 4 >build/ctest-win64.log 2>&1
+) >build/win64.log 2>&1 &
+win64_pid=$!
 
 echo "== 32-bit Windows DLL under wine"
 cmake --preset win32
@@ -46,6 +60,16 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 cmake --preset tsan
 cmake --build --preset tsan
 run_ctest tsan
+
+echo "== 64-bit Windows DLL under wine64: collected"
+rc=0
+wait "$win64_pid" || rc=$?
+cat build/win64.log build/ctest-win64.log 2>/dev/null || true
+if ! grep -q 'tests passed' build/ctest-win64.log 2>/dev/null; then
+  echo "64-bit Windows build or tests failed (exit $rc)"
+  exit 1
+fi
+count_ctest build/ctest-win64.log "$rc"
 
 echo "== fuzzing (${ERASEFX_FUZZ_SECONDS:=60} s)"
 # New inputs go to build/fuzz/work; fuzz/corpus is read as seeds. A crash,

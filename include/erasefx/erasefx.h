@@ -215,6 +215,24 @@ ERASEFX_STATIC_ASSERT(offsetof(TransFrame, uPitch) == 32, "TransFrame.uPitch at 
 ERASEFX_STATIC_ASSERT(offsetof(TransFrame, vPitch) == 36, "TransFrame.vPitch at 36");
 ERASEFX_STATIC_ASSERT(sizeof(TransFrame) == 40, "TransFrame is 40 bytes");
 #endif
+/* 64-bit record layout: Windows x64 (erasefx.dll of the win64 build) and the
+ * 64-bit native builds share it; 8-byte pointers on natural alignment. */
+#if defined(_WIN64) || (defined(__SIZEOF_POINTER__) && __SIZEOF_POINTER__ == 8)
+ERASEFX_STATIC_ASSERT(sizeof(TransInfo) == 88, "TransInfo is 88 bytes on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransInfo, name) == 4, "TransInfo.name at 4 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransInfo, proc) == 72, "TransInfo.proc at 72 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransInfo, reserved) == 80, "TransInfo.reserved at 80 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, yPlane) == 8, "TransFrame.yPlane at 8 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, uPlane) == 16, "TransFrame.uPlane at 16 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, vPlane) == 24, "TransFrame.vPlane at 24 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, hostWord1) == 32, "TransFrame.hostWord1 at 32 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, width) == 36, "TransFrame.width at 36 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, height) == 40, "TransFrame.height at 40 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, yPitch) == 44, "TransFrame.yPitch at 44 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, uPitch) == 48, "TransFrame.uPitch at 48 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(offsetof(TransFrame, vPitch) == 52, "TransFrame.vPitch at 52 on 64-bit targets");
+ERASEFX_STATIC_ASSERT(sizeof(TransFrame) == 56, "TransFrame is 56 bytes on 64-bit targets");
+#endif /* 64-bit record layout */
 ERASEFX_STATIC_ASSERT(offsetof(TransProgress, duration) == 64, "duration at 64");
 ERASEFX_STATIC_ASSERT(offsetof(TransProgress, position) == 72, "position at 72");
 ERASEFX_STATIC_ASSERT(sizeof(TransProgress) == 80, "TransProgress is 80 bytes");

@@ -1,5 +1,5 @@
-// A Windows host for the 32-bit DLL: loads it, resolves the entry points by
-// name and by ordinal, checks the catalogue and the callee-cleanup
+// A Windows host for the DLL (32-bit or 64-bit): loads it, resolves the entry
+// points by name and by ordinal, checks the catalogue and the calling
 // convention, and prints render digests for comparison with the native build.
 #include <windows.h>
 
@@ -8,12 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "call_check.h"
 #include "erasefx/erasefx.h"
 #include "golden/digest.h"
 #include "transition_list.h"
-
-extern "C" uint32_t CallStdcallChecked(const void *fn, const uint32_t *args, uint32_t nargs, uint32_t misalign,
-                                       uint32_t *result);
 
 namespace {
 
@@ -27,9 +25,6 @@ void Check(bool ok, const char *what) {
         std::printf("FAILED: %s\n", what);
     }
 }
-
-// A plain C function of one argument: its caller removes the argument.
-extern "C" __attribute__((noinline, cdecl)) uint32_t CallerCleansUp(uint32_t x) { return x + 1; }
 
 using GetTypeFn = const char *(*)();
 using GetCountFn = int32_t (*)();
@@ -77,22 +72,20 @@ int main(int argc, char **argv) {
     Check(std::strcmp(getType(), "erase type") == 0, "type string");
     Check(getCount() == efx::kTransitionCount, "count as in the one list");
 
-    // The checker itself tells the two conventions apart.
-    {
-        uint32_t arg = 41, result = 0;
-        Check(CallStdcallChecked(reinterpret_cast<const void *>(&CallerCleansUp), &arg, 1, 0, &result) == 0 &&
-                  result == 42,
-              "checker sees a caller-cleanup function remove nothing");
-    }
+    // The checker itself tells a callee that breaks the convention apart.
+    Check(wincheck::CatchesBrokenCallee(), "checker catches a callee that breaks the convention");
 
-    // GetTransInfo removes its 4 bytes of arguments, at every stack alignment.
+    // GetTransInfo keeps the convention (32-bit: removes its 4 bytes of
+    // arguments, at every stack alignment).
     const TransInfo *first = nullptr;
-    for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
+    for (uint32_t variant = 0; variant < wincheck::Variants(); ++variant) {
         for (int32_t index : {0, 12, kLast, kLast + 1, -1, INT32_MIN}) {
-            uint32_t arg = static_cast<uint32_t>(index), result = 0xDEADBEEF;
-            const uint32_t popped = CallStdcallChecked(reinterpret_cast<const void *>(getInfo), &arg, 1, misalign, &result);
-            Check(popped == 4, "GetTransInfo removes 4 bytes");
-            const auto *row = reinterpret_cast<const TransInfo *>(static_cast<uintptr_t>(result));
+            // The index travels as a 32-bit value; the callee reads only those bits.
+            const uintptr_t arg = static_cast<uint32_t>(index);
+            uintptr_t result = 0xDEADBEEF;
+            Check(wincheck::Call(reinterpret_cast<const void *>(getInfo), &arg, 1, variant, &result),
+                  "GetTransInfo keeps the calling convention");
+            const auto *row = reinterpret_cast<const TransInfo *>(result);
             if (index == 0) first = row;
             Check((index >= 0 && index <= kLast) == (row != nullptr), "null exactly outside the rows of the list");
         }
@@ -101,7 +94,9 @@ int main(int argc, char **argv) {
     for (int32_t i = 0; i < efx::kTransitionCount && first; ++i) {
         const efx::TransitionFacts &facts = efx::kTransitions[i];
         const TransInfo *row = getInfo(i);
-        Check(reinterpret_cast<const char *>(row) - reinterpret_cast<const char *>(first) == 76 * i, "rows 76 bytes apart");
+        Check(reinterpret_cast<const char *>(row) - reinterpret_cast<const char *>(first) ==
+                  ptrdiff_t(sizeof(TransInfo)) * i,
+              "rows sizeof(TransInfo) bytes apart (76 on 32-bit, 88 on 64-bit)");
         Check(std::strcmp(row->name, facts.name) == 0, facts.name);
         bool padded = true;
         for (size_t k = std::strlen(row->name); k < 64; ++k) padded = padded && row->name[k] == '\0';
@@ -110,11 +105,12 @@ int main(int argc, char **argv) {
         Check(row->reserved == 0, "reserved 0");
     }
 
-    // Every TransProc removes its 16 bytes of arguments, at every alignment.
+    // Every TransProc keeps the convention (32-bit: removes its 16 bytes of
+    // arguments, at every alignment).
     for (int32_t i = 0; i < efx::kTransitionCount && first; ++i) {
         const TransInfo *row = getInfo(i);
         const bool full = row->flag == ERASEFX_FLAG_444;
-        for (uint32_t misalign : {0u, 4u, 8u, 12u}) {
+        for (uint32_t variant = 0; variant < wincheck::Variants(); ++variant) {
             efx::golden::Buffers from, to, out;
             efx::golden::MakeFrame(from, 35, 21, 3, full, 1);
             efx::golden::MakeFrame(to, 35, 21, 3, full, 2);
@@ -123,11 +119,10 @@ int main(int argc, char **argv) {
             std::memset(&p, 0, sizeof p);
             p.duration = 10;
             p.position = 4;
-            const uint32_t args[4] = {uint32_t(uintptr_t(&out.frame)), uint32_t(uintptr_t(&from.frame)),
-                                      uint32_t(uintptr_t(&to.frame)), uint32_t(uintptr_t(&p))};
-            uint32_t ignored = 0;
-            const uint32_t popped = CallStdcallChecked(reinterpret_cast<const void *>(row->proc), args, 4, misalign, &ignored);
-            Check(popped == 16, row->name);
+            const uintptr_t args[4] = {uintptr_t(&out.frame), uintptr_t(&from.frame), uintptr_t(&to.frame),
+                                       uintptr_t(&p)};
+            uintptr_t ignored = 0;
+            Check(wincheck::Call(reinterpret_cast<const void *>(row->proc), args, 4, variant, &ignored), row->name);
         }
     }
 

@@ -1,18 +1,16 @@
-// The robustness sweep against the 32-bit DLL: every catalogue row over the
-// same geometries and progress values as the native sweep, each procedure
-// called through the stack check with the stack pointer misaligned by 0, 4, 8
-// and 12 bytes in turn, which must also remove exactly its 16 bytes of
-// arguments every time.
+// The robustness sweep against the DLL: every catalogue row over the same
+// geometries and progress values as the native sweep, each procedure called
+// through the convention check: on 32-bit with the stack pointer misaligned by
+// 0, 4, 8 and 12 bytes in turn, removing exactly its 16 bytes of arguments
+// every time; on 64-bit preserving every nonvolatile register.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 
+#include "call_check.h"
 #include "erasefx/erasefx.h"
 #include "support/sweep.h"
-
-extern "C" uint32_t CallStdcallChecked(const void *fn, const uint32_t *args, uint32_t nargs, uint32_t misalign,
-                                       uint32_t *result);
 
 namespace {
 
@@ -24,11 +22,10 @@ struct Checked {
 void CallMisaligned(TransProc proc, TransFrame *out, const TransFrame *from, const TransFrame *to,
                     TransProgress *progress, void *context) {
     auto &c = *static_cast<Checked *>(context);
-    const uint32_t misalign = 4u * (c.calls++ % 4u);
-    const uint32_t args[4] = {uint32_t(uintptr_t(out)), uint32_t(uintptr_t(from)), uint32_t(uintptr_t(to)),
-                              uint32_t(uintptr_t(progress))};
-    uint32_t ignored = 0;
-    if (CallStdcallChecked(reinterpret_cast<const void *>(proc), args, 4, misalign, &ignored) != 16) ++c.wrongCleanup;
+    const uint32_t variant = c.calls++ % wincheck::Variants();
+    const uintptr_t args[4] = {uintptr_t(out), uintptr_t(from), uintptr_t(to), uintptr_t(progress)};
+    uintptr_t ignored = 0;
+    if (!wincheck::Call(reinterpret_cast<const void *>(proc), args, 4, variant, &ignored)) ++c.wrongCleanup;
 }
 
 using GetInfoFn = const TransInfo *(__stdcall *)(int32_t);
@@ -59,7 +56,8 @@ int main(int argc, char **argv) {
         efx::sweep::Report report;
         efx::sweep::SweepCatalogueRow(*row, &CallMisaligned, &checked, report);
         for (const std::string &m : report.messages) std::printf("FAILED: %s\n", m.c_str());
-        if (checked.wrongCleanup) std::printf("FAILED: %s: %u calls removed other than 16 bytes\n", row->name, checked.wrongCleanup);
+        if (checked.wrongCleanup)
+            std::printf("FAILED: %s: %u calls broke the calling convention\n", row->name, checked.wrongCleanup);
         const bool ok = report.failures == 0 && checked.wrongCleanup == 0 && report.calls > 10000;
         std::printf("%-16s %ld calls, %ld failing checks%s\n", row->name, report.calls, report.failures, ok ? "" : "  FAILED");
         ok ? ++passed : ++failed;

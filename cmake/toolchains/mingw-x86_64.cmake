@@ -1,0 +1,16 @@
+# 64-bit Windows with Debian's MinGW-w64 cross compiler; tests run under wine64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Debian keeps the 64-bit loader out of PATH; /usr/bin/wine prefers the 32-bit one.
+find_program(ERASEFX_WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(ERASEFX_WINE NAMES wine64)
+if(ERASEFX_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ERASEFX_WINE})
+endif()
