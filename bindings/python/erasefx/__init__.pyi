@@ -1,0 +1,39 @@
+from typing import NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+Plane = npt.NDArray[np.uint8]
+Planes = Tuple[Plane, Plane, Plane]
+Rgb = npt.NDArray[np.uint8]
+
+class Transition(NamedTuple):
+    name: str
+    row: int
+    flag: int
+    shapes: bool
+    curve: Optional[str]
+    description: str
+
+def transitions() -> list[Transition]: ...
+@overload
+def apply(
+    name: Union[str, int],
+    from_: Union[Planes, Sequence[Plane]],
+    to: Union[Planes, Sequence[Plane]],
+    position: float,
+    duration: float = ...,
+    *,
+    out: Optional[Union[Planes, Sequence[Plane]]] = ...,
+) -> Tuple[Planes, Optional[float]]: ...
+@overload
+def apply(
+    name: Union[str, int],
+    from_: Rgb,
+    to: Rgb,
+    position: float,
+    duration: float = ...,
+    *,
+    out: Optional[Rgb] = ...,
+) -> Tuple[Rgb, Optional[float]]: ...
+def library_path() -> str: ...
