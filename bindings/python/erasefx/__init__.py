@@ -12,7 +12,7 @@ from typing import NamedTuple, Optional
 
 from . import _erasefx
 
-__all__ = ["Transition", "transitions", "apply", "library_path"]
+__all__ = ["Transition", "transitions", "apply", "rgb_to_yuv", "yuv_to_rgb", "library_path"]
 
 
 class Transition(NamedTuple):
@@ -78,6 +78,19 @@ def apply(name, from_, to, position, duration=1.0, *, out=None):
     if isinstance(duration, bool) or not isinstance(duration, (int, float)) and not hasattr(duration, "__float__"):
         raise TypeError(f"duration must be a real number, not {type(duration).__name__}")
     return _erasefx.apply(name, from_, to, float(position), float(duration), out=out)
+
+
+def rgb_to_yuv(rgb, *, full_chroma=False):
+    """Converts an H x W x 3 ``uint8`` RGB array to video-range planes
+    ``(y, u, v)`` as ``apply`` does: BT.709 from 720 rows, BT.601 below; 4:2:0
+    (each chroma sample from its 2 x 2 block) or, with ``full_chroma``, 4:4:4."""
+    return _erasefx.rgb_to_yuv(rgb, bool(full_chroma))
+
+
+def yuv_to_rgb(planes, *, full_chroma=False):
+    """Converts video-range planes ``(y, u, v)`` (4:2:0, or 4:4:4 with
+    ``full_chroma``) to a new H x W x 3 ``uint8`` RGB array, as ``apply`` does."""
+    return _erasefx.yuv_to_rgb(planes, bool(full_chroma))
 
 
 def library_path():

@@ -109,7 +109,7 @@ Plane PlaneOf(const py::handle &obj, const std::string &what, py::ssize_t rows, 
     if (a.ndim() != 2) throw py::value_error(what + " must be 2-D, got shape " + ShapeText(a));
     if (a.shape(0) != rows || a.shape(1) != cols)
         throw py::value_error(what + " has shape " + ShapeText(a) + ", expected " + ShapeText(rows, cols));
-    if (cols > 1 && a.strides(1) != 1)
+    if (rows > 0 && cols > 1 && a.strides(1) != 1)
         throw py::value_error(what + ": columns must be contiguous (column stride 1, not " +
                               std::to_string(a.strides(1)) + "); use numpy.ascontiguousarray");
     if (out && !a.writeable()) throw py::value_error(what + " is read-only");
@@ -230,7 +230,7 @@ Rgb RgbOf(const py::handle &obj, const std::string &what, py::ssize_t h, py::ssi
         throw py::value_error(what + " is " + std::to_string(a.shape(0)) + " x " + std::to_string(a.shape(1)) +
                               " (rows x columns), from_ is " + std::to_string(h) + " x " + std::to_string(w) +
                               ": frames must have one size");
-    if ((w > 1 && a.strides(1) != 3) || a.strides(2) != 1)
+    if (h > 0 && w > 0 && ((w > 1 && a.strides(1) != 3) || a.strides(2) != 1))
         throw py::value_error(what + ": pixels must be contiguous R, G, B bytes (strides (any, 3, 1), not (" +
                               std::to_string(a.strides(0)) + ", " + std::to_string(a.strides(1)) + ", " +
                               std::to_string(a.strides(2)) + ")); use numpy.ascontiguousarray");
@@ -385,6 +385,42 @@ py::tuple Apply(const py::handle &name, const py::handle &from, const py::handle
                          TypeName(from));
 }
 
+// The colour code of apply's RGB form on its own: RGB to three packed planes.
+py::tuple RgbToPlanes(const py::handle &obj, bool full) {
+    const py::array a = ByteArray(obj, "rgb");
+    if (a.ndim() != 3 || a.shape(2) != 3) throw py::value_error("rgb must be an H x W x 3 array, got shape " + ShapeText(a));
+    const Geometry g = GeometryOf(a.shape(0), a.shape(1), full);
+    const Rgb r = RgbOf(obj, "rgb", g.h, g.w, false);
+    py::array_t<uint8_t> y({g.h, g.w}), u({g.ch, g.cw}), v({g.ch, g.cw});
+    uint8_t *yp = y.mutable_data(), *up = u.mutable_data(), *vp = v.mutable_data();
+    {
+        py::gil_scoped_release release;
+        host::RgbToYuv(r.data, r.pitch, 3, yp, g.w, up, g.cw, vp, g.cw, int(g.w), int(g.h), full,
+                       host::MatrixForHeight(int(g.h)));
+    }
+    return py::make_tuple(y, u, v);
+}
+
+// Three planes (any row strides) back to a new H x W x 3 RGB array.
+py::array PlanesToRgb(const py::handle &obj, bool full) {
+    if (!IsPlanes(obj)) throw py::type_error("planes must be a tuple of three uint8 planes (y, u, v)");
+    const py::array y = LumaOf(obj, "planes");
+    const Geometry g = GeometryOf(y.shape(0), y.shape(1), full);
+    TransInfo shape{};
+    shape.flag = full ? 1 : 0;
+    std::strcpy(shape.name, full ? "4:4:4 planes" : "4:2:0 planes");
+    Plane pl[3];
+    PlanesOf(obj, "planes", g, shape, false, pl);
+    py::array_t<uint8_t> rgb({g.h, g.w, py::ssize_t(3)});
+    uint8_t *out = rgb.mutable_data();
+    {
+        py::gil_scoped_release release;
+        host::YuvToRgb(pl[0].user, pl[0].userPitch, pl[1].user, pl[1].userPitch, pl[2].user, pl[2].userPitch, out,
+                       3 * g.w, 3, int(g.w), int(g.h), full, host::MatrixForHeight(int(g.h)));
+    }
+    return rgb;
+}
+
 py::list Catalogue() {
     py::list rows;
     for (int32_t i = 0; i < GetTransCount(); ++i) {
@@ -413,6 +449,10 @@ PYBIND11_MODULE(_erasefx, m) {
     m.def("apply", &Apply, py::arg("name"), py::arg("from_"), py::arg("to"), py::arg("position"),
           py::arg("duration") = 1.0, py::kw_only(), py::arg("out") = py::none(),
           "Renders one frame; see erasefx.apply.");
+    m.def("rgb_to_yuv", &RgbToPlanes, py::arg("rgb"), py::arg("full_chroma") = false,
+          "RGB (H x W x 3 uint8) to video-range planes (y, u, v); see erasefx.rgb_to_yuv.");
+    m.def("yuv_to_rgb", &PlanesToRgb, py::arg("planes"), py::arg("full_chroma") = false,
+          "Video-range planes (y, u, v) to RGB; see erasefx.yuv_to_rgb.");
     m.def("library_path", &LibraryPath, "The file name of the loaded plug-in library.");
     m.attr("TYPE") = std::string(GetTransType());
 }
