@@ -35,6 +35,17 @@ cmake --preset native
 cmake --build --preset native
 run_ctest native
 
+echo "== Python package: pip install into a fresh virtual environment, the tests against it"
+# The native run above tested the module in the build tree; this installs it
+# as a user would (offline, Debian's packages) and reruns the same tests.
+rm -rf build/python-venv
+/usr/bin/python3 -m venv --system-site-packages build/python-venv
+build/python-venv/bin/pip install -q --no-build-isolation ./bindings/python
+rm -rf bindings/python/build bindings/python/*.egg-info
+(cd build && python-venv/bin/python -m pytest -q -p no:cacheprovider ../bindings/python/tests) | tee build/pytest-installed.log
+count=$(sed -n 's/^\([0-9]*\) passed.*/\1/p' build/pytest-installed.log | tail -n 1)
+passed=$((passed + ${count:-0}))
+
 # The 64-bit Windows suite builds and runs beside the others, in a wine
 # prefix of its own; its log is printed when it is collected below.
 echo "== 64-bit Windows DLL under wine64: started in the background (build/win64.log)"

@@ -55,9 +55,12 @@ def test_join(clips, tmp_path, transition):
     assert all(near(f, BLUE) for f in frames[20:])
     mixed = frames[10:20]
     between = [not (near(f, RED) or near(f, BLUE)) for f in mixed]
-    # wind's curve holds its ends a while (its shaped position is about 0 on
-    # the first frames and 1 on the last); the others move from the first frame.
-    assert sum(between) >= (6 if transition == "wind" else 10), between
+    # wind's curve holds its ends a while: on 96 columns its base push s is 0
+    # on the first two mixed frames and reaches the width on the last two, and
+    # each streak's push is a random one of s ... 2s, capped at the width. Only
+    # frames 3 to 6 (s from 4 to 61) are in-betweens whatever the pushes; the
+    # others move from the first frame.
+    assert all(between[2:6]) if transition == "wind" else all(between), between
     if transition == "erase":
         # The new picture wipes in from the left: at position 5/11 the left
         # columns show the second clip, the right ones the first.
