@@ -47,12 +47,13 @@ count=$(sed -n 's/^\([0-9]*\) passed.*/\1/p' build/pytest-installed.log | tail -
 passed=$((passed + ${count:-0}))
 
 # The 64-bit Windows suite builds and runs beside the others, in a wine
-# prefix of its own; its log is printed when it is collected below.
+# prefix of its own (set by its test preset); its log is printed when it is
+# collected below.
 echo "== 64-bit Windows DLL under wine64: started in the background (build/win64.log)"
 rm -f build/ctest-win64.log
 (
   cmake --preset win64 && cmake --build --preset win64 -j 4 &&
-    WINEPREFIX="$PWD/build/wineprefix64" ctest --preset win64 -j 4 >build/ctest-win64.log 2>&1
+    ctest --preset win64 -j 4 >build/ctest-win64.log 2>&1
 ) >build/win64.log 2>&1 &
 win64_pid=$!
 
