@@ -11,9 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "erasefx/erasefx.h"
 #include "host/core/colour.h"

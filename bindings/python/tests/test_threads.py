@@ -49,3 +49,40 @@ def test_shared_inputs_and_outs_of_their_own():
     for k, out in enumerate(outs):
         want, _ = erasefx.apply("TrCirque", a, b, k / 15)
         assert all(np.array_equal(p, q) for p, q in zip(out, want))
+
+
+def test_gil_released_while_drawing():
+    """Another Python thread runs while apply draws. With a switch interval of
+    ten seconds the interpreter never takes the GIL from a thread running
+    Python code, so the counter below advances only while the main thread is
+    inside a call that let go of it."""
+    import sys
+    import threading
+    import time
+
+    rng = np.random.default_rng(79)
+    a, b = random_planes(rng, 1080, 1920, False), random_planes(rng, 1080, 1920, False)
+    out = tuple(np.empty_like(p) for p in a)
+    done = threading.Event()
+    count = [0]
+
+    def counter():
+        while not done.is_set():
+            count[0] += 1
+            time.sleep(0)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(10.0)
+    try:
+        worker = threading.Thread(target=counter)
+        worker.start()
+        time.sleep(0.01)
+        before = count[0]
+        for k in range(40):
+            erasefx.apply("TrCirque", a, b, k / 39, out=out)
+        during = count[0] - before
+        done.set()
+        worker.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert during >= 20, f"the other thread ran {during} times during 40 calls"
