@@ -114,3 +114,48 @@ def test_empty_frames_are_returned_untouched():
         frame, shaped = erasefx.apply("turn", planes, planes, 0.5)
         assert [p.shape for p in frame] == [p.shape for p in planes]
         assert isinstance(shaped, float)
+
+
+def test_random_arguments_raise_or_render():
+    """Random mixes of shapes, dtypes, strides, forms, names and positions
+    either render or raise TypeError or ValueError (a crash ends the run)."""
+    rng = np.random.default_rng(2024)
+    names = [t.name for t in erasefx.transitions()] + ["nope", 3, 99, None]
+    dtypes = [np.uint8] * 6 + [np.int8, np.uint16, np.float64, bool]
+    positions = [0.0, 0.5, 1.0, -2.0, 1e300, float("nan"), float("inf"), 3, "x"]
+
+    def array(h, w, extra_dims=()):
+        shape = (int(h), int(w)) + tuple(extra_dims)
+        a = np.zeros(shape, dtypes[rng.integers(len(dtypes))])
+        kind = rng.integers(5)
+        if kind == 1 and a.ndim >= 2:
+            a = a[::-1]
+        elif kind == 2 and a.ndim >= 2 and a.shape[1] > 1:
+            a = a[:, ::2]
+        elif kind == 3:
+            big = np.zeros((shape[0] + 1, shape[1] + 7) + shape[2:], a.dtype)
+            a = big[1:, 3:3 + shape[1]]
+        elif kind == 4 and a.size:
+            a = np.broadcast_to(a[:1], a.shape)
+        return a
+
+    def frame():
+        h, w = rng.integers(0, 12, 2)
+        if rng.integers(3) == 0:
+            return array(h, w, (int(rng.choice([1, 3, 4])),))
+        chroma = [((h + 1) // 2, (w + 1) // 2), (h, w), (h + 1, w), (max(h - 1, 0), w)]
+        planes = [array(h, w)] + [array(*chroma[rng.integers(len(chroma))]) for _ in range(2)]
+        return tuple(planes[: int(rng.choice([3, 3, 3, 2, 4]))])
+
+    outcomes = {"rendered": 0, "TypeError": 0, "ValueError": 0}
+    for _ in range(3000):
+        a = frame()
+        b = a if rng.integers(2) else frame()
+        out = None if rng.integers(2) else frame()
+        name = names[rng.integers(len(names))]
+        try:
+            erasefx.apply(name, a, b, positions[rng.integers(len(positions))], out=out)
+            outcomes["rendered"] += 1
+        except (TypeError, ValueError) as e:
+            outcomes[type(e).__name__] += 1
+    assert all(n > 0 for n in outcomes.values()), outcomes
