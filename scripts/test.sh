@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native library and the 32-bit Windows
-# DLL, and runs every test: native, under wine, and with the sanitizers.
+# Installs what is missing, builds the native library (with the Python module)
+# and the 32-bit and 64-bit Windows DLLs, and runs every test: native, Python,
+# under wine and wine64, and with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
