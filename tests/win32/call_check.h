@@ -15,6 +15,10 @@ uint32_t Variants();
 // and stores its result; false if the callee broke the convention.
 bool Call(const void *fn, const uintptr_t *args, uint32_t nargs, uint32_t variant, uintptr_t *result);
 
+// Bits set above a 32-bit argument, which the callee must ignore: the x64
+// convention leaves them undefined (0 on 32-bit, where there are none).
+uintptr_t UpperBits();
+
 // The checker tells a callee that breaks the convention from one that keeps it.
 bool CatchesBrokenCallee();
 

@@ -9,6 +9,8 @@ namespace wincheck {
 
 uint32_t Variants() { return 1; }
 
+uintptr_t UpperBits() { return uintptr_t(0xA5A5A5A500000000ull); }
+
 bool Call(const void *fn, const uintptr_t *args, uint32_t nargs, uint32_t, uintptr_t *result) {
     uint64_t wide[4] = {};
     for (uint32_t k = 0; k < nargs && k < 4; ++k) wide[k] = args[k];

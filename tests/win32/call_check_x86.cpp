@@ -15,6 +15,8 @@ namespace wincheck {
 
 uint32_t Variants() { return 4; }
 
+uintptr_t UpperBits() { return 0; }
+
 bool Call(const void *fn, const uintptr_t *args, uint32_t nargs, uint32_t variant, uintptr_t *result) {
     uint32_t narrow[4] = {};
     for (uint32_t k = 0; k < nargs && k < 4; ++k) narrow[k] = uint32_t(args[k]);

@@ -81,7 +81,7 @@ int main(int argc, char **argv) {
     for (uint32_t variant = 0; variant < wincheck::Variants(); ++variant) {
         for (int32_t index : {0, 12, kLast, kLast + 1, -1, INT32_MIN}) {
             // The index travels as a 32-bit value; the callee reads only those bits.
-            const uintptr_t arg = static_cast<uint32_t>(index);
+            const uintptr_t arg = static_cast<uint32_t>(index) | wincheck::UpperBits();
             uintptr_t result = 0xDEADBEEF;
             Check(wincheck::Call(reinterpret_cast<const void *>(getInfo), &arg, 1, variant, &result),
                   "GetTransInfo keeps the calling convention");
