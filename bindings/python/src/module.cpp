@@ -186,7 +186,7 @@ void PlanesOf(const py::handle &obj, const std::string &what, const Geometry &g,
     for (int k = 0; k < 3; ++k) {
         const py::object item = seq[k];
         const std::string label = what + names[k];
-        if (k > 0 && row.flag == 1) {
+        if (k > 0 && row.flag == ERASEFX_FLAG_444) {
             const py::array a = ByteArray(item, label);
             if (a.ndim() == 2 && a.shape(0) == (g.h + 1) / 2 && a.shape(1) == (g.w + 1) / 2 &&
                 (a.shape(0) != g.h || a.shape(1) != g.w))
@@ -277,7 +277,7 @@ py::array_t<uint8_t> NewPlane(py::ssize_t rows, py::ssize_t cols) {
 py::tuple ApplyPlanes(const TransInfo &row, const py::handle &from, const py::handle &to, TransProgress p,
                       const py::object &outObj) {
     const py::array y0 = LumaOf(from, "from_");
-    const Geometry g = GeometryOf(y0.shape(0), y0.shape(1), row.flag == 1);
+    const Geometry g = GeometryOf(y0.shape(0), y0.shape(1), row.flag == ERASEFX_FLAG_444);
     Plane f[3], t[3], o[3];
     PlanesOf(from, "from_", g, row, false, f);
     if (!IsPlanes(to)) throw py::type_error("to must be given in the same form as from_: a tuple of three planes");
@@ -328,7 +328,7 @@ py::tuple ApplyRgb(const TransInfo &row, const py::handle &from, const py::handl
         throw py::value_error(
             "from_ must be an H x W x 3 RGB array or a tuple of three planes (y, u, v), got an array of shape " +
             ShapeText(fa));
-    const bool full = row.flag == 1;
+    const bool full = row.flag == ERASEFX_FLAG_444;
     const Geometry g = GeometryOf(fa.shape(0), fa.shape(1), full);
     if (IsPlanes(to)) throw py::type_error("to must be given in the same form as from_: an H x W x 3 RGB array");
     const Rgb f = RgbOf(from, "from_", g.h, g.w, false);
@@ -405,7 +405,7 @@ py::array PlanesToRgb(const py::handle &obj, bool full) {
     const py::array y = LumaOf(obj, "planes");
     const Geometry g = GeometryOf(y.shape(0), y.shape(1), full);
     TransInfo shape{};
-    shape.flag = full ? 1 : 0;
+    shape.flag = full ? ERASEFX_FLAG_444 : ERASEFX_FLAG_420;
     std::strcpy(shape.name, full ? "4:4:4 planes" : "4:2:0 planes");
     Plane pl[3];
     PlanesOf(obj, "planes", g, shape, false, pl);
