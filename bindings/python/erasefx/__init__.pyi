@@ -1,4 +1,4 @@
-from typing import NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
+from typing import NamedTuple, Optional, Sequence, SupportsIndex, Tuple, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -18,7 +18,7 @@ class Transition(NamedTuple):
 def transitions() -> list[Transition]: ...
 @overload
 def apply(
-    name: Union[str, int],
+    name: Union[str, SupportsIndex],
     from_: Union[Planes, Sequence[Plane]],
     to: Union[Planes, Sequence[Plane]],
     position: float,
@@ -28,7 +28,7 @@ def apply(
 ) -> Tuple[Planes, Optional[float]]: ...
 @overload
 def apply(
-    name: Union[str, int],
+    name: Union[str, SupportsIndex],
     from_: Rgb,
     to: Rgb,
     position: float,

@@ -56,8 +56,9 @@ const TransInfo *FindRow(const py::handle &key) {
             if (Lower(name) == Lower(GetTransInfo(i)->name)) return GetTransInfo(i);
         throw py::value_error("unknown transition \"" + name + "\"; valid names: " + Names());
     }
-    if (py::isinstance<py::int_>(key) && !py::isinstance<py::bool_>(key)) {
-        const long long row = key.cast<long long>();
+    // Any integer (numpy's too), but not a bool.
+    if (PyIndex_Check(key.ptr()) && !py::isinstance<py::bool_>(key)) {
+        const long long row = py::int_(py::reinterpret_borrow<py::object>(key)).cast<long long>();
         if (row >= 0 && row < count) return GetTransInfo(int32_t(row));
         throw py::value_error("no transition row " + std::to_string(row) + " (rows 0 to " + std::to_string(count - 1) +
                               ")");

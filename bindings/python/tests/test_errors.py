@@ -93,6 +93,19 @@ def test_out_sharing_memory_with_an_input(which):
         erasefx.apply("erase", rgb, RGB, 0.5, out=rgb)
 
 
+def test_rows_by_name_and_number():
+    """A name exactly or ignoring case, a row as an int or a numpy integer."""
+    rng = np.random.default_rng(8)
+    a = tuple(rng.integers(0, 256, p.shape, dtype=np.uint8) for p in F420)
+    b = tuple(rng.integers(0, 256, p.shape, dtype=np.uint8) for p in F420)
+    want, _ = erasefx.apply("TrCirque", a, b, 0.3)
+    for key in ("trcirque", "TRCIRQUE", 8, np.int64(8), np.uint8(8)):
+        got, _ = erasefx.apply(key, a, b, 0.3)
+        assert all(np.array_equal(p, q) for p, q in zip(got, want)), key
+    with pytest.raises(ValueError, match="no transition row"):
+        erasefx.apply(np.int32(-3), a, b, 0.3)
+
+
 def test_positions_outside_the_duration_are_the_ends():
     """In range of the contract or not, finite positions are drawn: below 0 as
     0, past the duration as the duration (the library clamps)."""
