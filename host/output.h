@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "host/encode_options.h"
 #include "host/picture.h"
 #include "host/scan.h"
 #include "host/temp_file.h"
 
 namespace host {
+
+struct Audio;
 
 enum class OutputKind { kY4m, kPng, kVideo, kUnsupported };
 
@@ -32,6 +35,9 @@ struct OutputSettings {
     bool hd = true;       // matrix of the pictures: BT.709, else BT.601
     ScanTags scan;        // kept where the output can hold it, else refused
     FrameTagFn frameTag;  // per-frame interlace tags when scan.interlace is 'm'
+    std::shared_ptr<const Audio> audio;  // sound for an encoded clip; none when null
+    std::string audioCodec;              // empty: the container's usual one
+    EncodeOptions encode;                // video encoder of an encoded clip
 };
 
 class Sink {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "host/draw.h"
 #include "host/media.h"
+#include "host/pool.h"
 #include "host/render.h"
 
 namespace host {
@@ -65,13 +65,13 @@ bool DrawSheet(const SheetPlan &plan, const Picture &from420, const Picture &to4
 
     // Thumbnails, rendered on all workers; each task is one (row, step).
     const int tasks = int(plan.rows.size()) * steps;
-    std::atomic<int> next{0};
     std::atomic<bool> failed{false};
     std::string firstError;
     std::mutex errorLock;
-    auto work = [&] {
-        Picture thumb, thumb420(tw, th, Layout::k420);
-        for (int t = next++; t < tasks && !failed; t = next++) {
+    auto work = [&](int t) {
+        if (failed) return;
+        Picture thumb, thumb420;
+        {
             const Row &row = *plan.rows[size_t(t / steps)];
             const int s = t % steps;
             const bool full = row.flag == 1;
@@ -82,6 +82,7 @@ bool DrawSheet(const SheetPlan &plan, const Picture &from420, const Picture &to4
             const Picture *shown = &thumb;
             if (full) {
                 std::string why;
+                thumb420.Allocate(tw, th, Layout::k420);
                 if (!ConvertPicture(thumb, hd, false, thumb420, hd, why)) {
                     std::lock_guard<std::mutex> lock(errorLock);
                     if (!failed.exchange(true)) firstError = row.name + ": " + why;
@@ -92,17 +93,15 @@ bool DrawSheet(const SheetPlan &plan, const Picture &from420, const Picture &to4
             Blit(*shown, sheet, labelW + s * cellW, headerH + (t / steps) * cellH);
         }
     };
-    auto guarded = [&] {
+    auto guarded = [&](int t) {
         try {
-            work();
+            work(t);
         } catch (const std::bad_alloc &) {
             std::lock_guard<std::mutex> lock(errorLock);
             if (!failed.exchange(true)) firstError = "out of memory for the thumbnails";
         }
     };
-    std::vector<std::thread> threads;
-    for (int i = 0; i < std::max(1, std::min(plan.jobs, tasks)); ++i) threads.emplace_back(guarded);
-    for (auto &t : threads) t.join();
+    ParallelFor(plan.jobs, tasks, guarded);
     if (failed) {
         error = firstError;
         return false;

@@ -1,5 +1,8 @@
 #include "host/source.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -36,8 +39,26 @@ private:
 
 std::unique_ptr<FrameReader> OpenBuiltin(char which) { return std::make_unique<BuiltinReader>(which); }
 
-std::unique_ptr<FrameReader> OpenInput(const std::string &path, std::string &error) {
+bool IsSequencePattern(const std::string &path) {
+    const size_t pc = path.find('%');
+    if (pc == std::string::npos) return false;
+    size_t i = pc + 1;
+    while (i < path.size() && std::isdigit(static_cast<unsigned char>(path[i]))) ++i;
+    return i < path.size() && path[i] == 'd';
+}
+
+std::unique_ptr<FrameReader> OpenInput(const std::string &path, std::string &error, const std::string &sequenceRate) {
     if (path == "-") return OpenY4m(path, error);
+    struct stat own;
+    if (IsSequencePattern(path) && stat(path.c_str(), &own) != 0) {
+        if (MediaAvailable()) return OpenMedia(path, error, sequenceRate);
+        error = path + ": numbered sequences need a build with the media libraries";
+        return nullptr;
+    }
+    // A pipe, /dev/stdin or <(...): probing it here would eat what the reader needs.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && MediaAvailable())
+        return OpenMedia(path, error);
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) {
         error = path + ": " + std::strerror(errno);

@@ -8,16 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "host/core/fit.h"
 #include "host/picture.h"
 #include "host/scan.h"
 
 namespace host {
+
+struct Audio;
 
 // The geometry every input is brought to before rendering.
 struct Target {
     int width = 0;
     int height = 0;
     Layout layout = Layout::k420;
+    Fit fit = Fit::Stretch;  // how an input of another shape fills the frame
+    uint32_t background = 0;  // 0xRRGGBB under inputs with alpha
     bool hd() const { return IsHd(height); }
 };
 
@@ -40,6 +45,25 @@ public:
     // Bytes the reader keeps besides the pictures it hands out (conversion
     // and decoding buffers) when bringing frames to `target`.
     virtual uint64_t HeldBytes(const Target &) const { return 0; }
+    // The rate the input states, if any.
+    virtual bool FrameRate(int &num, int &den) const {
+        (void)num, (void)den;
+        return false;
+    }
+    // Start of the frame Next last returned, in seconds from the input's
+    // start; below 0 when the input has no timestamps.
+    virtual double FrameTime() const { return -1.0; }
+    // The input's length in seconds as it records it; 0 when unknown.
+    virtual double Length() const { return 0.0; }
+    // A one-line note for the user about how the input is read (deeper
+    // samples reduced to 8 bits, ...); empty when there is nothing to say.
+    virtual std::string Notice() const { return ""; }
+    // Colour primaries and transfer the input states, as ITU-T H.273
+    // numbers; 2 (unspecified) when it states none.
+    virtual void ColourTags(int &primaries, int &transfer) const { primaries = transfer = 2; }
+    // The sound read along with the video of an input that cannot be opened
+    // again (a pipe), complete once Next has returned false; null otherwise.
+    virtual const Audio *Sound() const { return nullptr; }
 };
 
 // One of the built-in pictures ('A' or 'B'), drawn at the target size.
@@ -51,8 +75,14 @@ std::unique_ptr<FrameReader> OpenY4m(const std::string &path, std::string &error
 std::unique_ptr<FrameReader> OpenY4mStream(FILE *f, const std::string &name, std::string &error);
 
 // Any input: Y4M by its signature, everything else through the media
-// libraries when the build has them. Messages name the file.
-std::unique_ptr<FrameReader> OpenInput(const std::string &path, std::string &error);
+// libraries when the build has them. Pipes and other streams that cannot be
+// opened twice go straight to the media libraries, which read them once.
+// Messages name the file.
+// A name holding a printf-style number (shot_%04d.png) that is no file of
+// its own is a numbered sequence, `sequenceRate` frames a second.
+std::unique_ptr<FrameReader> OpenInput(const std::string &path, std::string &error,
+                                       const std::string &sequenceRate = "");
+bool IsSequencePattern(const std::string &path);
 
 class Source {
 public:

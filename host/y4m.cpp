@@ -1,7 +1,10 @@
 // YUV4MPEG2 in and out: a header line of space-separated tags, then frames,
 // each a "FRAME" line followed by the raw planes.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +105,15 @@ public:
                 case 'X':
                     if (value == "COLORRANGE=FULL") full_ = true;
                     break;
+                case 'F': {
+                    // The rate as a fraction; a malformed one counts as unstated.
+                    const size_t colon = value.find(':');
+                    int n, d;
+                    if (colon != std::string::npos && ParseInt(value.substr(0, colon), n) &&
+                        ParseInt(value.substr(colon + 1), d) && n > 0 && d > 0)
+                        rateNum_ = n, rateDen_ = d;
+                    break;
+                }
                 case 'I':
                     if (value.size() != 1 || std::string("ptbm?").find(value[0]) == std::string::npos)
                         return Fail(error, "bad interlace tag I" + value + " (p, t, b, m or ?)");
@@ -111,14 +123,32 @@ public:
                     if (!ParseRatio(value, scan_.aspectNum, scan_.aspectDen))
                         return Fail(error, "bad aspect tag A" + value);
                     break;
-                case 'F':
-                    break;
                 default:
                     return Fail(error, "bad YUV4MPEG2 header tag \"" + tag + "\"");
             }
         }
         if (!haveW || !haveH) return Fail(error, "YUV4MPEG2 header lacks the picture size");
+        headerBytes_ = line.size() + 1;
+        struct stat st;  // a regular file's size gives its length
+        if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) fileBytes_ = double(st.st_size);
         return true;
+    }
+
+    bool FrameRate(int &num, int &den) const override {
+        if (rateNum_ <= 0) return false;
+        num = rateNum_, den = rateDen_;
+        return true;
+    }
+    double FrameTime() const override {
+        return rateNum_ > 0 ? double(frames_ - 1) * double(rateDen_) / double(rateNum_) : -1.0;
+    }
+    // From the file's size, for a regular file of frames without parameters.
+    double Length() const override {
+        if (rateNum_ <= 0 || fileBytes_ <= 0) return 0.0;
+        const double frame = 6.0 + double(width_) * height_ * (layout_ == Layout::k444 ? 3.0 : 1.0) +
+                             (layout_ == Layout::k444 ? 0.0 : 2.0 * ((width_ + 1) / 2) * double((height_ + 1) / 2));
+        const double frames = std::floor((fileBytes_ - double(headerBytes_)) / frame);
+        return frames * double(rateDen_) / double(rateNum_);
     }
 
     int Width() const override { return width_; }
@@ -152,7 +182,7 @@ public:
         if (&raw == &out) return true;
         out.Allocate(t.width, t.height, t.layout);
         std::string why;
-        if (!ConvertPicture(raw_, IsHd(height_), full_, out, t.hd(), why)) return Fail(error, why);
+        if (!ConvertPicture(raw_, IsHd(height_), full_, out, t.hd(), t.fit, why)) return Fail(error, why);
         return true;
     }
 
@@ -235,6 +265,9 @@ private:
     Layout layout_ = Layout::k420;
     bool full_ = false;
     int frames_ = 0;
+    int rateNum_ = 0, rateDen_ = 1;
+    size_t headerBytes_ = 0;
+    double fileBytes_ = 0;
     Picture raw_;
 };
 

@@ -11,7 +11,7 @@ packages=(
   python3-dev python3-numpy python3-pytest python3-av python3-venv python3-setuptools python3-wheel
   pybind11-dev python3-pybind11
   clang libclang-rt-14-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   frei0r-plugins-dev melt libyuv-dev
   # editors: Kdenlive projects through melt under Xvfb, a stock frei0r mixer
   # next to erasefx, GStreamer's frei0r element driven from Python

@@ -1,218 +1,14 @@
 // Runs the erasefx binary as a user would and checks what it writes: the
 // catalogue listing, Y4M renders frame by frame against direct calls into the
 // plug-in, PNG and encoded clips decoded back, and every failure path.
-#include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "host/builtin.h"
-#include "host/catalogue.h"
-#include "host/output.h"
-#include "host/picture.h"
-#include "host/render.h"
-#include "host/source.h"
+#include "cli_support.h"
 #include "transition_list.h"
-
-extern char **environ;
 
 namespace {
 
+using namespace clitest;
 using host::Layout;
 using host::Picture;
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const std::string &path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string &path, const std::string &bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
-
-std::set<std::string> Listing(const std::string &dir) {
-    std::set<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
-// Starts `program args...` in `dir` with stdout and stderr going to files
-// beside it; returns the process id, or -1.
-pid_t Start(const std::string &dir, const std::string &program, const std::vector<std::string> &args) {
-    const std::string outPath = dir + "/../" + "stdout.txt", errPath = dir + "/../" + "stderr.txt";
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    // Runs in `dir` through a one-line shell wrapper.
-    std::vector<std::string> wrapped = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", dir};
-    wrapped.insert(wrapped.end(), all.begin(), all.end());
-    std::vector<char *> argv;
-    for (auto &a : wrapped) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    const bool started = posix_spawn(&pid, "/bin/sh", &fa, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&fa);
-    return started ? pid : -1;
-}
-
-Result Finish(const std::string &dir, pid_t pid) {
-    Result r;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(dir + "/../stdout.txt");
-    r.err = ReadFile(dir + "/../stderr.txt");
-    return r;
-}
-
-// Runs `program args...` in `dir` with stdout and stderr captured.
-Result Spawn(const std::string &dir, const std::string &program, const std::vector<std::string> &args) {
-    return Finish(dir, Start(dir, program, args));
-}
-
-class Cli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::string(ERASEFX_TEST_WORK) + "/" + info->test_suite_name() + "." + info->name();
-        dir_ = root_ + "/files";
-        std::system(("rm -rf '" + root_ + "' && mkdir -p '" + dir_ + "'").c_str());
-        std::string error;
-        ASSERT_TRUE(catalogue_.Load(ERASEFX_PLUGIN, error)) << error;
-    }
-
-    Result Run(const std::vector<std::string> &args) { return Spawn(dir_, ERASEFX_CLI, args); }
-    Result Tool(const std::string &program, const std::vector<std::string> &args) { return Spawn(dir_, program, args); }
-    std::string Path(const std::string &name) const { return dir_ + "/" + name; }
-
-    const host::Row &Row(const std::string &name) {
-        std::string error;
-        const host::Row *r = catalogue_.Find(name, error);
-        EXPECT_NE(r, nullptr) << error;
-        return *r;
-    }
-
-    std::string root_, dir_;
-    host::Catalogue catalogue_;
-};
-
-// Deterministic pseudo-random picture content.
-void Noise(Picture &p, uint64_t seed) {
-    for (auto &b : p.bytes) {
-        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        b = uint8_t(seed >> 56);
-    }
-}
-
-void WriteY4m(const std::string &path, const std::vector<Picture> &frames) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    host::WriteY4mHeader(f, frames[0].width, frames[0].height, frames[0].layout, 25, 1);
-    for (const Picture &p : frames) ASSERT_TRUE(host::WriteY4mFrame(f, p));
-    std::fclose(f);
-}
-
-std::vector<Picture> ReadY4m(const std::string &path, Layout layout, std::string &error) {
-    std::vector<Picture> frames;
-    auto r = host::OpenY4m(path, error);
-    if (!r) return frames;
-    const host::Target t{r->Width(), r->Height(), layout};
-    Picture p;
-    while (r->Next(t, p, error)) frames.push_back(p);
-    return frames;
-}
-
-// Visible samples equal, plane by plane; says where they first differ.
-::testing::AssertionResult SameVisible(const Picture &a, const Picture &b) {
-    if (!a.SameShape(b))
-        return ::testing::AssertionFailure() << a.width << "x" << a.height << " vs " << b.width << "x" << b.height;
-    for (int p = 0; p < 3; ++p)
-        for (int r = 0; r < a.PlaneHeight(p); ++r)
-            for (int c = 0; c < a.PlaneWidth(p); ++c) {
-                const int x = a.plane[p][size_t(r) * size_t(a.pitch[p]) + size_t(c)];
-                const int y = b.plane[p][size_t(r) * size_t(b.pitch[p]) + size_t(c)];
-                if (x != y)
-                    return ::testing::AssertionFailure()
-                           << "plane " << p << " row " << r << " col " << c << ": " << x << " vs " << y;
-            }
-    return ::testing::AssertionSuccess();
-}
-
-// The timing 'erasefx render --help' describes: frame k of n at duration * k/(n-1), the last
-// one at the duration exactly; duration = frames / fps.
-double Position(int k, int n, double duration) {
-    if (n == 1) return 0.0;
-    return k == n - 1 ? duration : duration * (double(k) / double(n - 1));
-}
-
-Picture Direct(const host::Row &row, const Picture &from, const Picture &to, double duration, double position) {
-    Picture out(from.width, from.height, from.layout);
-    TransFrame o = host::AsTransFrame(out), f = host::AsTransFrame(from), t = host::AsTransFrame(to);
-    TransProgress p;
-    std::memset(&p, 0, sizeof p);
-    p.duration = duration;
-    p.position = position;
-    row.proc(&o, &f, &t, &p);
-    return out;
-}
-
-int CountLines(const std::string &s) {
-    int n = 0;
-    for (char c : s) n += c == '\n';
-    return n;
-}
-
-bool HaveTool(const char *name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// ffprobe's view of the first video stream: key=value pairs.
-std::map<std::string, std::string> Probe(const std::string &file, bool countFrames) {
-    std::vector<std::string> args = {"-v", "error", "-select_streams", "v:0"};
-    if (countFrames) args.push_back("-count_frames");
-    args.insert(args.end(), {"-show_entries",
-                             "stream=codec_name,width,height,pix_fmt,color_space,color_range,nb_read_frames",
-                             "-of", "default=noprint_wrappers=1", file});
-    // Spawned in the file's own folder, so that its captured output cannot
-    // mix with that of another test running at the same time.
-    const Result r = Spawn(file.substr(0, file.rfind('/')), "ffprobe", args);
-    std::map<std::string, std::string> kv;
-    std::istringstream in(r.out);
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) kv[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return kv;
-}
 
 // ------------------------------------------------------------------- list
 
@@ -245,7 +41,8 @@ TEST_F(Cli, EveryCommandHasHelp) {
 // --------------------------------------------------------- render to Y4M
 
 // Every deterministic row rendered from Y4M clips equals direct calls into the
-// plug-in frame by frame (odd size, 4:4:4 inputs for the full-resolution row,
+// plug-in frame by frame, the first frame being A and the last B byte for byte
+// (odd size, 4:4:4 inputs for the full-resolution row,
 // a clip of A shorter than the render so its last frame is held).
 TEST_F(Cli, Y4mRenderEqualsDirectCallsForEveryDeterministicRow) {
     const int w = 61, h = 35, n = 6, clipA = 4;
@@ -269,7 +66,7 @@ TEST_F(Cli, Y4mRenderEqualsDirectCallsForEveryDeterministicRow) {
             ASSERT_EQ(int(got.size()), n);
             const double duration = n / 10.0;
             for (int k = 0; k < n; ++k) {
-                const Picture want = Direct(row, a[size_t(std::min(k, clipA - 1))], b[0], duration, Position(k, n, duration));
+                const Picture want = Rendered(row, a[size_t(std::min(k, clipA - 1))], b[0], duration, k, n);
                 EXPECT_TRUE(SameVisible(got[size_t(k)], want)) << "frame " << k;
             }
         }
@@ -297,7 +94,7 @@ TEST_F(Cli, BuiltinPicturesSingleFramesAndStandardOutput) {
         ASSERT_EQ(frames.size(), 5u) << error;
         const double duration = 5 / 25.0;
         for (int k = 0; k < 5; ++k)
-            EXPECT_TRUE(SameVisible(frames[size_t(k)], Direct(row, a, b, duration, Position(k, 5, duration)))) << k;
+            EXPECT_TRUE(SameVisible(frames[size_t(k)], Rendered(row, a, b, duration, k, 5))) << k;
         // The first frame is the outgoing picture, the last the incoming one, for these.
         EXPECT_TRUE(SameVisible(frames[0], a));
 
@@ -368,7 +165,11 @@ TEST_F(Cli, EncodedClipsDecodeBackToTheRightFramesAndSize) {
         const Result r = Run({"render", "bar", "--frames", std::to_string(c.frames), "--size", c.size, "-o", c.file});
         ASSERT_EQ(r.status, 0) << r.err;
         auto kv = Probe(Path(c.file), true);
-        const std::string size = c.size;
+        // An odd size is padded with black to even sides for 4:2:0, never encoded 4:4:4.
+        const std::string size = std::string(c.file) == "odd.mp4" ? "162x92" : c.size;
+        if (std::string(c.file) == "odd.mp4") {
+            EXPECT_EQ(kv["pix_fmt"], "yuv420p");
+        }
         EXPECT_EQ(kv["width"], size.substr(0, size.find('x')));
         EXPECT_EQ(kv["height"], size.substr(size.find('x') + 1));
         EXPECT_EQ(kv["nb_read_frames"], std::to_string(c.frames));
@@ -478,8 +279,8 @@ TEST_F(Cli, ClipFramesPairUpAndTheShorterClipHoldsItsLast) {
         ASSERT_EQ(int(got.size()), n) << error;
         const double duration = n / 25.0;
         for (int k = 0; k < n; ++k)
-            EXPECT_TRUE(SameVisible(got[size_t(k)], Direct(Row(name), a[size_t(std::min(k, 3))], b[size_t(std::min(k, 6))],
-                                                             duration, Position(k, n, duration))))
+            EXPECT_TRUE(SameVisible(got[size_t(k)], Rendered(Row(name), a[size_t(std::min(k, 3))], b[size_t(std::min(k, 6))],
+                                                               duration, k, n)))
                 << "frame " << k;
     }
 }
