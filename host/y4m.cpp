@@ -330,9 +330,12 @@ std::unique_ptr<Sink> OpenY4mSink(const OutputSettings &settings, std::string &e
 }
 
 void WriteY4mHeader(FILE *f, int width, int height, Layout layout, int fpsNum, int fpsDen, const ScanTags &scan) {
-    // Video range; 4:2:0 chroma sited as MPEG-2 (left, between the rows).
-    std::fprintf(f, "YUV4MPEG2 W%d H%d F%d:%d I%c A%d:%d %s XCOLORRANGE=LIMITED\n", width, height, fpsNum, fpsDen,
-                 scan.interlace, scan.aspectNum, scan.aspectDen, layout == Layout::k444 ? "C444" : "C420mpeg2");
+    // Video range; 4:2:0 chroma sited as MPEG-2 (left, between the rows). The
+    // X tags are spelled as FFmpeg writes them, for readers that look there.
+    const bool full = layout == Layout::k444;
+    std::fprintf(f, "YUV4MPEG2 W%d H%d F%d:%d I%c A%d:%d %s XYSCSS=%s XCOLORRANGE=LIMITED\n", width, height, fpsNum,
+                 fpsDen, scan.interlace, scan.aspectNum, scan.aspectDen, full ? "C444" : "C420mpeg2",
+                 full ? "444" : "420MPEG2");
 }
 
 bool WriteY4mFrame(FILE *f, const Picture &pic, const std::string &frameTag) {

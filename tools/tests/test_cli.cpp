@@ -113,10 +113,10 @@ TEST_F(Cli, BuiltinPicturesSingleFramesAndStandardOutput) {
 TEST_F(Cli, Y4mHeaderTagsTheColourRangeAndChroma) {
     ASSERT_EQ(Run({"render", "bar", "--size", "64x36", "--frames", "1", "-o", "o.y4m"}).status, 0);
     const std::string y4m = ReadFile(Path("o.y4m"));
-    EXPECT_EQ(y4m.substr(0, y4m.find('\n')), "YUV4MPEG2 W64 H36 F25:1 Ip A1:1 C420mpeg2 XCOLORRANGE=LIMITED");
+    EXPECT_EQ(y4m.substr(0, y4m.find('\n')), "YUV4MPEG2 W64 H36 F25:1 Ip A1:1 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED");
     ASSERT_EQ(Run({"render", "roll_right_top", "--size", "64x36", "--frames", "1", "--fps", "29.97", "-o", "o.y4m"}).status, 0);
     const std::string full = ReadFile(Path("o.y4m"));
-    EXPECT_EQ(full.substr(0, full.find('\n')), "YUV4MPEG2 W64 H36 F2997:100 Ip A1:1 C444 XCOLORRANGE=LIMITED");
+    EXPECT_EQ(full.substr(0, full.find('\n')), "YUV4MPEG2 W64 H36 F2997:100 Ip A1:1 C444 XYSCSS=444 XCOLORRANGE=LIMITED");
     EXPECT_EQ(full.size(), full.find('\n') + 1 + 6 + size_t(64 * 36 * 3));
 }
 
