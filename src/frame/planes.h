@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "erasefx/erasefx.h"
+#include "frame/short_copy.h"
 
 namespace efx {
 
@@ -75,23 +76,49 @@ inline void CopyFrame420(const Planes &src, const Planes &dst, const Geometry &g
     CopyBlock(src.v, dst.v, g.uPitch, ChromaRows(g.height));
 }
 
-// The mask rule in span form: luma columns [j0, j1) of row i come from
+// A luma row as the span writers address it: its byte offset, and on an even
+// row the offset of the chroma row that follows it (both chroma planes with
+// uPitch); `width` and `cwidth` are the drawn bytes of the two rows.
+struct SiteRow {
+    ptrdiff_t y, c;
+    bool chroma;
+    int32_t width, cwidth;
+};
+
+inline SiteRow SiteRowOf(const Geometry &g, int32_t i) {
+    return {At(i, g.yPitch, 0), At(i / 2, g.uPitch, 0), (i % 2) == 0, g.width, ChromaCols(g.width)};
+}
+
+// Bytes [j0, j1) of one row, exactly: nothing before or after them is written.
+struct ExactCopy {
+    void operator()(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t) const {
+        CopyBytes(src + j0, dst + j0, size_t(j1 - j0));
+    }
+};
+
+// The span form of the mask rule: luma columns [j0, j1) of the row come from
 // `src` at the same bytes, and on an even row the chroma samples of the even
-// columns inside the span, (j0 + 1)/2 ... (j1 - 1)/2, follow them.
-inline void CopySiteSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0,
-                         int32_t j1) {
+// columns inside the span, (j0 + 1)/2 ... (j1 - 1)/2, follow them. `copy`
+// moves the bytes of one plane's row (ExactCopy unless the caller writes the
+// row left to right and lets a copy run into the next span).
+template <typename Copy = ExactCopy>
+inline void CopySiteColumns(const Planes &src, const Planes &dst, const SiteRow &r, int32_t j0, int32_t j1,
+                            Copy copy = {}) {
     if (j1 <= j0) return;
-    const ptrdiff_t o = At(i, g.yPitch, j0);
-    std::memcpy(dst.y + o, src.y + o, static_cast<size_t>(j1 - j0));
-    if ((i % 2) == 0) {
-        const int32_t c0 = (j0 + 1) / 2;
-        const int32_t c1 = (j1 + 1) / 2;
+    copy(src.y + r.y, dst.y + r.y, j0, j1, r.width);
+    if (r.chroma) {
+        const int32_t c0 = (j0 + 1) / 2, c1 = (j1 + 1) / 2;
         if (c1 > c0) {
-            const ptrdiff_t c = At(i / 2, g.uPitch, c0);
-            std::memcpy(dst.u + c, src.u + c, static_cast<size_t>(c1 - c0));
-            std::memcpy(dst.v + c, src.v + c, static_cast<size_t>(c1 - c0));
+            copy(src.u + r.c, dst.u + r.c, c0, c1, r.cwidth);
+            copy(src.v + r.c, dst.v + r.c, c0, c1, r.cwidth);
         }
     }
+}
+
+// The same for row i of the geometry.
+inline void CopySiteSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0,
+                         int32_t j1) {
+    CopySiteColumns(src, dst, SiteRowOf(g, i), j0, j1);
 }
 
 }  // namespace efx

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "frame/planes.h"
-#include "frame/short_copy.h"
 
 namespace efx {
 
@@ -43,17 +42,10 @@ public:
         end_ = j1;
     }
 
-    // CopySiteSpan of the pending run, with inlined copies for short runs.
+    // CopySiteSpan of the pending run.
     void Flush() {
         if (!src_) return;
-        const ptrdiff_t o = At(row_, g_.yPitch, begin_);
-        CopyBytes(src_->y + o, out_.y + o, static_cast<size_t>(end_ - begin_));
-        if ((row_ % 2) == 0) {
-            const int32_t c0 = (begin_ + 1) / 2, c1 = (end_ + 1) / 2;
-            const ptrdiff_t c = At(row_ / 2, g_.uPitch, c0);
-            CopyBytes(src_->u + c, out_.u + c, static_cast<size_t>(c1 - c0));
-            CopyBytes(src_->v + c, out_.v + c, static_cast<size_t>(c1 - c0));
-        }
+        CopySiteColumns(*src_, out_, SiteRowOf(g_, row_), begin_, end_);
         src_ = nullptr;
     }
 

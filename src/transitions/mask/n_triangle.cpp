@@ -5,7 +5,6 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
-#include "frame/short_copy.h"
 #include "frame/spans.h"
 #include "transitions/transitions.h"
 
@@ -21,19 +20,6 @@ int32_t NTriangleToothWidth(int32_t width) {
     int32_t toothW = TruncInt(width * 0.1);
     if (toothW % 2 != 0) toothW += 1;
     return toothW < 2 ? 2 : toothW;
-}
-
-// Columns [j0, j1) of row i from `src`, chroma on even rows, j1 > j0.
-inline void CopyRowSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0,
-                        int32_t j1) {
-    const ptrdiff_t o = At(i, g.yPitch, j0);
-    CopyBytes(src.y + o, dst.y + o, static_cast<size_t>(j1 - j0));
-    if ((i % 2) == 0) {
-        const int32_t c0 = (j0 + 1) / 2, c1 = (j1 + 1) / 2;
-        const ptrdiff_t c = At(i / 2, g.uPitch, c0);
-        CopyBytes(src.u + c, dst.u + c, static_cast<size_t>(c1 - c0));
-        CopyBytes(src.v + c, dst.v + c, static_cast<size_t>(c1 - c0));
-    }
 }
 
 }  // namespace
@@ -74,17 +60,17 @@ void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const Trans
         // upperBegin) of `to`, or [upperBegin, toothW + lowerEnd) of `from`
         // (one tooth's tail joined to the next one's head).
         if (lowerEnd >= upperBegin) {
-            CopyRowSpan(b, o, g, i, 0, g.width);
+            CopySiteSpan(b, o, g, i, 0, g.width);
         } else if (o.y == b.y || (o.y != a.y && 2 * (upperBegin - lowerEnd) <= toothW)) {
-            CopyRowSpan(b, o, g, i, 0, g.width);
+            CopySiteSpan(b, o, g, i, 0, g.width);
             for (int64_t base = 0; base + lowerEnd < g.width; base += toothW)
-                CopyRowSpan(a, o, g, i, int32_t(base + lowerEnd),
+                CopySiteSpan(a, o, g, i, int32_t(base + lowerEnd),
                             int32_t(std::min<int64_t>(base + upperBegin, g.width)));
         } else {
-            CopyRowSpan(a, o, g, i, 0, g.width);
-            if (lowerEnd > 0) CopyRowSpan(b, o, g, i, 0, lowerEnd);
+            CopySiteSpan(a, o, g, i, 0, g.width);
+            if (lowerEnd > 0) CopySiteSpan(b, o, g, i, 0, lowerEnd);
             for (int64_t base = 0; base + upperBegin < g.width; base += toothW)
-                CopyRowSpan(b, o, g, i, int32_t(base + upperBegin),
+                CopySiteSpan(b, o, g, i, int32_t(base + upperBegin),
                             int32_t(std::min<int64_t>(base + toothW + lowerEnd, g.width)));
         }
     }

@@ -18,46 +18,22 @@
 namespace efx {
 namespace {
 
-// Bytes [j0, j1) of a row in 16-byte blocks, the last block running up to 15
-// bytes into the next run, which is written after it; exact near `end` (the
-// row's last drawn byte + 1) and for long runs.
-inline void CopyRun(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t end) {
-    const int32_t n = j1 - j0;
-    if (n <= 0) return;
-    if (n > 64 || j0 + ((n + 15) & ~15) > end) {
-        CopyBytes(src + j0, dst + j0, size_t(n));
-        return;
-    }
-    for (int32_t k = 0; k < n; k += 16) std::memcpy(dst + j0 + k, src + j0 + k, 16);
-}
-
-// One row, or the two rows mirrored about the centre row, which have the same
-// runs: the byte offsets of their luma and chroma rows.
+// One row, or the two rows mirrored about the centre row, which have the same runs.
 struct RowPair {
-    RowPair(const Geometry &g, int32_t row, int32_t mirror)
-        : rows(mirror >= 0 ? 2 : 1), chroma(row % 2 == 0), width(g.width), cwidth(ChromaCols(g.width)) {
-        y[0] = At(row, g.yPitch, 0);
-        y[1] = At(mirror, g.yPitch, 0);
-        c[0] = At(row / 2, g.uPitch, 0);
-        c[1] = At(mirror / 2, g.uPitch, 0);
+    RowPair(const Geometry &g, int32_t row, int32_t mirror) : rows(mirror >= 0 ? 2 : 1) {
+        site[0] = SiteRowOf(g, row);
+        site[1] = mirror >= 0 ? SiteRowOf(g, mirror) : site[0];
     }
     int rows;
-    bool chroma;
-    int32_t width, cwidth;
-    ptrdiff_t y[2], c[2];
+    SiteRow site[2];
+    int32_t width() const { return site[0].width; }
 };
 
 // Columns [j0, j1) of the rows from `src`, chroma of the even columns on even rows.
-inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp, int32_t j0, int32_t j1) {
-    if (j1 <= j0) return;
-    const int32_t c0 = (j0 + 1) / 2, c1 = (j1 + 1) / 2;
-    for (int r = 0; r < rp.rows; ++r) {
-        CopyBytes(src.y + rp.y[r] + j0, out.y + rp.y[r] + j0, size_t(j1 - j0));
-        if (rp.chroma) {
-            CopyBytes(src.u + rp.c[r] + c0, out.u + rp.c[r] + c0, size_t(c1 - c0));
-            CopyBytes(src.v + rp.c[r] + c0, out.v + rp.c[r] + c0, size_t(c1 - c0));
-        }
-    }
+template <typename Copy = ExactCopy>
+inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp, int32_t j0, int32_t j1,
+                        Copy copy = {}) {
+    for (int r = 0; r < rp.rows; ++r) CopySiteColumns(src, out, rp.site[r], j0, j1, copy);
 }
 
 // The rings as one row meets them: squared row distance dy2, the disc's
@@ -146,8 +122,8 @@ public:
 
     // Columns [j0, j1) from `src`, clipped to the row.
     void Add(const Planes &src, int64_t j0, int64_t j1) {
-        const int32_t a = int32_t(std::clamp<int64_t>(j0, 0, rp_.width));
-        const int32_t b = int32_t(std::clamp<int64_t>(j1, 0, rp_.width));
+        const int32_t a = int32_t(std::clamp<int64_t>(j0, 0, rp_.width()));
+        const int32_t b = int32_t(std::clamp<int64_t>(j1, 0, rp_.width()));
         if (b <= a) return;
         if (src_ != &src) {
             Flush();
@@ -160,14 +136,7 @@ public:
 private:
     void Flush() {
         if (!src_) return;
-        const int32_t c0 = (begin_ + 1) / 2, c1 = (end_ + 1) / 2;  // chroma of the even columns
-        for (int r = 0; r < rp_.rows; ++r) {
-            CopyRun(src_->y + rp_.y[r], out_.y + rp_.y[r], begin_, end_, rp_.width);
-            if (rp_.chroma) {
-                CopyRun(src_->u + rp_.c[r], out_.u + rp_.c[r], c0, c1, rp_.cwidth);
-                CopyRun(src_->v + rp_.c[r], out_.v + rp_.c[r], c0, c1, rp_.cwidth);
-            }
-        }
+        CopyColumns(*src_, out_, rp_, begin_, end_, BlockCopyIntoNext{});
         src_ = nullptr;
     }
 
@@ -192,17 +161,18 @@ struct MaskBuffers {
 void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t wl, int32_t wr,
                  MaskBuffers &buf) {
     const int64_t n = wr - wl;
-    ForEachRun(ring, rp.width, [&](bool over, int64_t j0, int64_t j1) {
+    ForEachRun(ring, rp.width(), [&](bool over, int64_t j0, int64_t j1) {
         const int64_t p0 = std::clamp<int64_t>(j0 - wl, 0, n), p1 = std::clamp<int64_t>(j1 - wl, 0, n);
         PaintRun(buf.mask, size_t(p0), size_t(p1), over ? 0xFF : 0);
     });
     const size_t cn = size_t(n + 1) / 2;
-    if (rp.chroma) EvenMask(buf.mask, buf.half, size_t(n));
+    const bool chroma = rp.site[0].chroma;
+    if (chroma) EvenMask(buf.mask, buf.half, size_t(n));
     const Planes &a = ring.over, &b = ring.base;
     for (int r = 0; r < rp.rows; ++r) {
-        const ptrdiff_t y = rp.y[r] + wl, c = rp.c[r] + wl / 2;
+        const ptrdiff_t y = rp.site[r].y + wl, c = rp.site[r].c + wl / 2;
         SelectBytes(a.y + y, b.y + y, buf.mask, out.y + y, size_t(n));
-        if (rp.chroma) {
+        if (chroma) {
             SelectBytes(a.u + c, b.u + c, buf.half, out.u + c, cn);
             SelectBytes(a.v + c, b.v + c, buf.half, out.v + c, cn);
         }
