@@ -1,0 +1,42 @@
+#include "frame/isa.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace efx {
+
+const char *IsaName(Isa isa) {
+    switch (isa) {
+        case Isa::Avx2: return "avx2";
+        case Isa::Avx512: return "avx512";
+        default: return "sse2";
+    }
+}
+
+bool IsaSupported(Isa isa) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+    switch (isa) {
+        case Isa::Sse2: return true;
+        case Isa::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+        case Isa::Avx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vl");
+    }
+    return false;
+#else
+    // The 32-bit DLL (and any other target) has the SSE2 path only.
+    return isa == Isa::Sse2;
+#endif
+}
+
+Isa ActiveIsa() {
+    Isa best = IsaSupported(Isa::Avx512) ? Isa::Avx512 : IsaSupported(Isa::Avx2) ? Isa::Avx2 : Isa::Sse2;
+    if (const char *want = std::getenv("ERASEFX_ISA")) {
+        for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512})
+            if (std::strcmp(want, IsaName(isa)) == 0 && IsaSupported(isa)) return isa;
+    }
+    return best;
+}
+
+}  // namespace efx
