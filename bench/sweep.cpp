@@ -6,7 +6,7 @@
 // Writes JSON to stdout.
 //
 //   erasefx_sweep [--step 0.02] [--reps 5] [--rows a,b] [--sizes 576p,1080p]
-//                 [--threads] [--no-sweep]
+//                 [--at position] [--threads] [--no-sweep]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -170,7 +170,7 @@ bool Wanted(const std::vector<std::string> &list, const char *name) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    double step = 0.02;
+    double step = 0.02, at = -1;
     int reps = 5;
     bool threads = false, sweep = true;
     std::vector<std::string> rows, sizes;
@@ -191,6 +191,8 @@ int main(int argc, char **argv) {
             rows = Split(next());
         else if (a == "--sizes")
             sizes = Split(next());
+        else if (a == "--at")
+            at = std::atof(next().c_str());
         else if (a == "--threads")
             threads = true;
         else if (a == "--no-sweep")
@@ -216,7 +218,8 @@ int main(int argc, char **argv) {
                 Frame from(size.width, size.height, full, 11), to(size.width, size.height, full, 12),
                     out(size.width, size.height, full, 13);
                 for (int s = 0; s <= steps; ++s) {
-                    const double f = s == steps ? 1.0 : s * step;
+                    const double f = at >= 0 ? at : s == steps ? 1.0 : s * step;
+                    if (at >= 0 && s > 0) break;
                     const Sample m = Measure(row, from, to, out, f, reps, 2e-3);
                     std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"ms\": %.5f, "
                                 "\"copy_ms\": %.5f, \"ratio\": %.4f}",

@@ -7,22 +7,25 @@ namespace efx {
 
 // floor(n / d) for 0 <= n < 2^bits, exactly: with s = bits + bitlength(d) and
 // m = floor(2^s / d) + 1, n*m >> s = floor(n/d + n*e/(d*2^s)) where the extra
-// term n*e/(d*2^s) < 1/d, too small to reach the next integer. bits <= 30.
+// term n*e/(d*2^s) < 1/d, too small to reach the next integer. bits <= 30,
+// so m <= 2^(bits + 1) + 1 fits in 32 bits and a loop of divisions
+// vectorises as 32 x 32 -> 64-bit multiplies.
 class FixedDivisor {
 public:
+    FixedDivisor() = default;
     FixedDivisor(uint32_t d, int bits) {
         int len = 0;
         while ((d >> len) != 0) ++len;
         shift_ = bits + len;
-        magic_ = ((uint64_t(1) << shift_) / d) + 1;
+        magic_ = uint32_t(((uint64_t(1) << shift_) / d) + 1);
     }
-    uint32_t Floor(uint32_t n) const { return uint32_t((uint64_t(n) * magic_) >> shift_); }
+    uint32_t Floor(uint32_t n) const { return uint32_t((uint64_t(n) * uint64_t(magic_)) >> shift_); }
     // Truncation toward zero for |n| < 2^bits.
     int32_t Trunc(int32_t n) const { return n >= 0 ? int32_t(Floor(uint32_t(n))) : -int32_t(Floor(uint32_t(-n))); }
 
 private:
-    uint64_t magic_;
-    int shift_;
+    uint32_t magic_ = 1;
+    int shift_ = 0;
 };
 
 }  // namespace efx

@@ -19,9 +19,8 @@ bool IsaSupported(Isa isa) {
     switch (isa) {
         case Isa::Sse2: return true;
         case Isa::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-        case Isa::Avx512:
-            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vl");
+        // No kernel is built for AVX-512 yet: the AVX2 ones serve such CPUs.
+        case Isa::Avx512: return false;
     }
     return false;
 #else

@@ -30,18 +30,24 @@ inline void CopyBytes(const uint8_t *src, uint8_t *dst, size_t n) {
     }
 }
 
-// Bytes [j0, j1) of a row written left to right, in 16-byte blocks whose last
-// one may run up to 15 bytes into the next span (which is written after it);
-// exact near `end` (the row's last drawn byte + 1) and for long spans.
+// n bytes from `src` to `dst` for a row written left to right: short runs
+// in 16-byte blocks whose last one may run up to 15 bytes further, into what
+// is written next, when `room` (the bytes that may be read and written from
+// the start) allows it; otherwise, and for long runs, exactly.
+inline void CopyBytesIntoNext(const uint8_t *src, uint8_t *dst, size_t n, size_t room) {
+    if (n > 64 || ((n + 15) & ~size_t(15)) > room) {
+        CopyBytes(src, dst, n);
+        return;
+    }
+    for (size_t k = 0; k < n; k += 16) std::memcpy(dst + k, src + k, 16);
+}
+
+// Bytes [j0, j1) of a row by CopyBytesIntoNext, `end` being the row's last
+// drawn byte + 1.
 struct BlockCopyIntoNext {
     void operator()(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t end) const {
-        const int32_t n = j1 - j0;
-        if (n <= 0) return;
-        if (n > 64 || j0 + ((n + 15) & ~15) > end) {
-            CopyBytes(src + j0, dst + j0, size_t(n));
-            return;
-        }
-        for (int32_t k = 0; k < n; k += 16) std::memcpy(dst + j0 + k, src + j0 + k, 16);
+        if (j1 <= j0) return;
+        CopyBytesIntoNext(src + j0, dst + j0, size_t(j1 - j0), size_t(end - j0));
     }
 };
 

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/divide.h"
 #include "frame/extent.h"
+#include "frame/gather.h"
+#include "frame/isa.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
+#include "frame/short_copy.h"
 #include "transitions/transitions.h"
 
 namespace efx {
@@ -64,34 +68,19 @@ struct ColumnStepper {
     }
 };
 
-// floor(n / d) for 0 <= n < 2^30 by multiply and shift as FixedDivisor
-// derives it (s = 30 + bitlength(d), m = floor(2^s / d) + 1), with m (at most
-// 2^31 + 1) held in 32 bits so that a loop of these divisions vectorises.
-struct ColumnDivisor {
-    uint32_t magic = 1;
-    int shift = 0;
-    ColumnDivisor() = default;
-    explicit ColumnDivisor(uint32_t d) {
-        int len = 0;
-        while ((d >> len) != 0) ++len;
-        shift = 30 + len;
-        magic = uint32_t((uint64_t(1) << shift) / d + 1);
-    }
-    uint32_t Floor(uint32_t n) const { return uint32_t((uint64_t(n) * uint64_t(magic)) >> shift); }
-};
-
 // Numerators below this take the multiply-and-shift division.
-constexpr int64_t kFastNumerators = int64_t(1) << 30;
+constexpr int kFastBits = 30;
+constexpr int64_t kFastNumerators = int64_t(1) << kFastBits;
 
-// One luma row of the card: drawn columns [xs, xe) (empty when not drawn),
-// left edge xl, source row sr, and its column stepping.
+// The plan of one luma row of the card: drawn columns [xs, xe) (empty when
+// not drawn), left edge xl, source row sr, and how its column map is made.
 struct CardRow {
     int32_t xs = 0, xe = 0;
     int64_t xl = 0, sr = 0, len = 1;
     const uint8_t *srcY = nullptr, *srcU = nullptr, *srcV = nullptr;
     bool fast = true;
     int64_t acc0 = 0;
-    ColumnDivisor byLen;
+    FixedDivisor byLen;
     ColumnStepper step{0, 1, 1};
 
     bool Has(int32_t x) const { return x >= xs && x < xe; }
@@ -101,7 +90,7 @@ struct CardRow {
         if (fast) {
             // A local divisor: the stores to sx could otherwise change it.
             const uint32_t n0 = uint32_t(acc0 + (x0 - xs) * W), w = uint32_t(W);
-            const ColumnDivisor d = byLen;
+            const FixedDivisor d = byLen;
             for (int32_t i = 0; i < x1 - x0; ++i) sx[i] = int32_t(d.Floor(n0 + uint32_t(i) * w));
         } else {
             step.Fill(sx, x1 - x0);
@@ -134,7 +123,7 @@ CardRow PlanRow(const Card &card, const Planes &src, const Geometry &g, int32_t 
     // by multiply and shift, each column on its own.
     r.fast = (int64_t(r.xe) - 1 - r.xl) * W < kFastNumerators;
     if (r.fast)
-        r.byLen = ColumnDivisor(uint32_t(len));
+        r.byLen = FixedDivisor(uint32_t(len), kFastBits);
     else
         r.step = ColumnStepper(r.acc0, W, len);
     return r;
@@ -153,86 +142,48 @@ inline int32_t MeanOfFour(bool e0, bool e1, bool o0, bool o1, int32_t se0, int32
     return c;
 }
 
-// dst[i] = src[sx[i]]. (Pointers as parameters: a byte store could otherwise
-// be taken to change them, and every pixel would reload them.)
-inline void GatherRow(const uint8_t *src, const int32_t *sx, uint8_t *dst, int32_t n) {
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        dst[i] = src[sx[i]];
-        dst[i + 1] = src[sx[i + 1]];
-        dst[i + 2] = src[sx[i + 2]];
-        dst[i + 3] = src[sx[i + 3]];
-    }
-    for (; i < n; ++i) dst[i] = src[sx[i]];
-}
-
-// Source chroma columns of the pixel pair of sample i: sx[2i] / 2, sx[2i + 1] / 2.
-struct PairColumns {
-    int32_t j0, j1;
-};
-inline PairColumns PairAt(const int32_t *sx, int32_t i) { return {sx[2 * i] >> 1, sx[2 * i + 1] >> 1}; }
-
-// The running mean of a sample whose four pixels are all drawn, from the even
-// row's two source samples, then the odd row's:
-// ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
-inline uint8_t MeanOfDrawn(int32_t e0, int32_t e1, int32_t o0, int32_t o1) {
-    return uint8_t((o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2);
-}
-
-// Chroma samples [0, n) of both planes with all four pixels drawn; the even
-// row reads eU/eV at columns sxE, the odd row oU/oV at sxO.
-inline void ChromaBothRows(const uint8_t *eU, const uint8_t *eV, const uint8_t *oU, const uint8_t *oV,
-                           const int32_t *sxE, const int32_t *sxO, uint8_t *ou, uint8_t *ov, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        const PairColumns e = PairAt(sxE, i), o = PairAt(sxO, i);
-        ou[i] = MeanOfDrawn(eU[e.j0], eU[e.j1], oU[o.j0], oU[o.j1]);
-        ov[i] = MeanOfDrawn(eV[e.j0], eV[e.j1], oV[o.j0], oV[o.j1]);
-    }
-}
-
-// The same when both rows share their source columns.
-inline void ChromaBothRowsShared(const uint8_t *eU, const uint8_t *eV, const uint8_t *oU, const uint8_t *oV,
-                                 const int32_t *sx, uint8_t *ou, uint8_t *ov, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        const PairColumns p = PairAt(sx, i);
-        ou[i] = MeanOfDrawn(eU[p.j0], eU[p.j1], oU[p.j0], oU[p.j1]);
-        ov[i] = MeanOfDrawn(eV[p.j0], eV[p.j1], oV[p.j0], oV[p.j1]);
-    }
-}
-
-// Only the even row drawn: (e1 + e0) >> 1.
-inline void ChromaEvenRow(const uint8_t *eU, const uint8_t *eV, const int32_t *sx, uint8_t *ou, uint8_t *ov,
-                          int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        const PairColumns p = PairAt(sx, i);
-        ou[i] = uint8_t((eU[p.j1] + eU[p.j0]) >> 1);
-        ov[i] = uint8_t((eV[p.j1] + eV[p.j0]) >> 1);
-    }
-}
-
-// Only the odd row drawn, over the background 128: (o1 + 3 ((o0 + 256) / 3)) >> 2.
-inline void ChromaOddRow(const uint8_t *oU, const uint8_t *oV, const int32_t *sx, uint8_t *ou, uint8_t *ov,
+// Kernels over the samples of a chunk whose pixels are drawn in the rows
+// named: the running mean from the gathered source samples (16-bit lanes:
+// no intermediate exceeds 1020).
+// Both rows: ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
+inline void MeanBothRows(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1, uint8_t *dst,
                          int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        const PairColumns p = PairAt(sx, i);
-        ou[i] = uint8_t((oU[p.j1] + 3 * ((oU[p.j0] + 256) / 3)) >> 2);
-        ov[i] = uint8_t((oV[p.j1] + 3 * ((oV[p.j0] + 256) / 3)) >> 2);
+        const uint16_t t = uint16_t((e1[i] + e0[i]) >> 1);
+        const uint16_t u = uint16_t(uint16_t(o0[i] + 2 * t) / 3);
+        dst[i] = uint8_t((o1[i] + 3 * u) >> 2);
+    }
+}
+// Only the even row: (e1 + e0) >> 1.
+inline void MeanEvenRow(const uint8_t *e0, const uint8_t *e1, uint8_t *dst, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) dst[i] = uint8_t((e1[i] + e0[i]) >> 1);
+}
+// Only the odd row, over the background 128: (o1 + 3 ((o0 + 256) / 3)) >> 2.
+inline void MeanOddRow(const uint8_t *o0, const uint8_t *o1, uint8_t *dst, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        const uint16_t u = uint16_t(uint16_t(o0[i] + 256) / 3);
+        dst[i] = uint8_t((o1[i] + 3 * u) >> 2);
     }
 }
 
-// Luma of one card row over [x0, x1) and its source columns, sx[i] for
-// x0 + i (already there when `known`).
-inline void LumaChunk(CardRow &r, int32_t x0, int32_t x1, int64_t W, uint8_t *oy, int32_t *sx, bool known) {
-    const int32_t a = r.xs > x0 ? r.xs : x0, b = r.xe < x1 ? r.xe : x1;
-    if (a >= b) return;
-    if (!known) r.Columns(a, b, W, sx + (a - x0));
-    GatherRow(r.srcY, sx + (a - x0), oy + a, b - a);
+// Chroma columns of the pixel pairs of a chunk: even[p] = sx[2p]/2, odd[p] = sx[2p + 1]/2.
+inline void PairColumns(const int32_t *sx, int32_t pairs, int32_t *even, int32_t *odd) {
+    for (int32_t p = 0; p < pairs; ++p) {
+        even[p] = sx[2 * p] >> 1;
+        odd[p] = sx[2 * p + 1] >> 1;
+    }
 }
+
+// The samples of one chunk's interior pairs, gathered per row and pixel.
+struct ChunkChroma {
+    int32_t e0[kChunk / 2], e1[kChunk / 2], o0[kChunk / 2], o1[kChunk / 2];
+    uint8_t se0[kChunk / 2], se1[kChunk / 2], so0[kChunk / 2], so1[kChunk / 2];
+};
 
 // One chroma row: its even luma row `e` and odd luma row `o` (either may be
 // undrawn) resampled chunk by chunk, then each chroma sample of the chunk
 // computed once. Luma is black outside the drawn spans, over the whole pitch.
-void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
+void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, int32_t cr, Isa isa) {
     const int64_t W = g.width;
     const int32_t ye = 2 * cr, yo = 2 * cr + 1;
     uint8_t *oyE = out.y + At(ye, g.yPitch, 0);
@@ -261,28 +212,51 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
     i1 &= ~1;
 
     int32_t sxE[kChunk], sxOwn[kChunk];
+    ChunkChroma cc;
     // Neighbouring rows often share their left edge, and so their columns.
     const bool shared = hasE && hasO && e.xl == o.xl;
     int32_t *sxO = shared ? sxE : sxOwn;
     for (int32_t x0 = u0 & ~1; x0 < u1; x0 += kChunk) {
         const int32_t x1 = x0 + kChunk < u1 ? x0 + kChunk : u1;
-        if (hasE) LumaChunk(e, x0, x1, W, oyE, sxE, false);
-        if (hasO) LumaChunk(o, x0, x1, W, oyO, sxO, shared);
-        // Interior pairs of this chunk, then the rest with per-pixel checks.
+        // Luma of each drawn row over its part of the chunk.
+        for (CardRow *r : {&e, &o}) {
+            const int32_t a = r->xs > x0 ? r->xs : x0, b = r->xe < x1 ? r->xe : x1;
+            if (a >= b) continue;
+            int32_t *sx = r == &e ? sxE : sxO;
+            if (r == &e || !shared) r->Columns(a, b, W, sx + (a - x0));
+            GatherBytes(isa, r->srcY, g.yPitch, sx + (a - x0), (r == &e ? oyE : oyO) + a, b - a);
+        }
+        // Interior pairs of this chunk: gather each pixel's source sample,
+        // then the mean of the rows drawn.
         const int32_t a = i0 > x0 ? i0 : x0, b = i1 < x1 ? i1 : x1;
+        if (a < b) {
+            const int32_t i = a - x0, c = a >> 1, pairs = (b - a) / 2;
+            if (hasE) PairColumns(sxE + i, pairs, cc.e0, cc.e1);
+            if (hasO) PairColumns(sxO + i, pairs, cc.o0, cc.o1);
+            for (int plane = 0; plane < 2; ++plane) {
+                const uint8_t *eSrc = plane == 0 ? e.srcU : e.srcV, *oSrc = plane == 0 ? o.srcU : o.srcV;
+                uint8_t *dst = (plane == 0 ? ou : ov) + c;
+                if (hasE) {
+                    GatherBytes(isa, eSrc, g.uPitch, cc.e0, cc.se0, pairs);
+                    GatherBytes(isa, eSrc, g.uPitch, cc.e1, cc.se1, pairs);
+                }
+                if (hasO) {
+                    GatherBytes(isa, oSrc, g.uPitch, cc.o0, cc.so0, pairs);
+                    GatherBytes(isa, oSrc, g.uPitch, cc.o1, cc.so1, pairs);
+                }
+                if (hasE && hasO)
+                    MeanBothRows(cc.se0, cc.se1, cc.so0, cc.so1, dst, pairs);
+                else if (hasE)
+                    MeanEvenRow(cc.se0, cc.se1, dst, pairs);
+                else
+                    MeanOddRow(cc.so0, cc.so1, dst, pairs);
+            }
+        }
+        // The pairs at the spans' ends, pixel by pixel.
         for (int32_t x = x0; x < x1; x += 2) {
             if (x == a && a < b) {
-                const int32_t i = x - x0, c = x >> 1, pairs = (b - x) / 2;
-                if (shared)
-                    ChromaBothRowsShared(e.srcU, e.srcV, o.srcU, o.srcV, sxE + i, ou + c, ov + c, pairs);
-                else if (hasE && hasO)
-                    ChromaBothRows(e.srcU, e.srcV, o.srcU, o.srcV, sxE + i, sxO + i, ou + c, ov + c, pairs);
-                else if (hasE)
-                    ChromaEvenRow(e.srcU, e.srcV, sxE + i, ou + c, ov + c, pairs);
-                else
-                    ChromaOddRow(o.srcU, o.srcV, sxO + i, ou + c, ov + c, pairs);
-                x = b;
-                if (x >= x1) break;
+                x = b - 2;
+                continue;
             }
             const int32_t i = x - x0, c = x >> 1;
             const bool e0 = e.Has(x), e1 = e.Has(x + 1), o0 = o.Has(x), o1 = o.Has(x + 1);
@@ -298,43 +272,77 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
     }
 }
 
-
-// Rows whose column map changes its shift at most once per this many columns
-// are drawn run by run; the others column by column.
+// Rows whose column map changes its shift at most once per this many columns,
+// in frames up to kRunWidth wide, are drawn run by run; the others column by
+// column.
 constexpr int64_t kMinRun = 16;
+constexpr int32_t kRunWidth = 8192;
+constexpr int32_t kMaxRuns = kRunWidth / kMinRun + 2;
 
-// Whether row r is drawn and its source columns are long runs of one shift.
-inline bool LongRuns(const CardRow &r, int64_t W) {
+// Whether row r is drawn and its source columns are runs of one shift of
+// minRun (at least kMinRun) columns or more.
+inline bool LongRuns(const CardRow &r, int64_t W, int64_t minRun) {
     const int64_t delta = W - r.len;
-    return r.xs < r.xe && (delta < 0 ? -delta : delta) * kMinRun <= r.len;
+    return r.xs < r.xe && W <= kRunWidth && (delta < 0 ? -delta : delta) * minRun <= r.len;
 }
 
-// sx = ((x - xl) W) / L, as the accumulator of the literal row gives it.
-inline int64_t SourceColumn(const CardRow &r, int64_t W, int64_t x) { return ((x - r.xl) * W) / r.len; }
+// floor(n / d) for d > 0.
+inline int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 
-// The run of the column map that starts at column x: sx, sx + 1, ... for
-// `count` columns (at most to the end of the span). With remainder
-// rem = (x - xl) W - sx L, column x + i keeps the shift while
-// rem + i (W - L) stays in [0, L).
-struct Run {
-    int64_t sx, count;
+// The column map of a row as runs: on [begin[k], begin[k + 1]) (the last one
+// up to xe) output column x reads source column x + shift[k]. With u = x - xl
+// and d = W - L, sx = floor(u W / L) = u + floor(u d / L): the offset
+// floor(u d / L) steps by one where u d crosses a multiple of L, and those
+// places are followed as a quotient and remainder stepped by L, so a row
+// costs two divisions.
+struct RowRuns {
+    int32_t count = 0;
+    int32_t begin[kMaxRuns];
+    int32_t shift[kMaxRuns];
+
+    RowRuns(const CardRow &r, int64_t W) {
+        const int64_t L = r.len, d = W - L, u1 = r.xe - r.xl;
+        int64_t u = r.xs - r.xl, off = FloorDiv(u * d, L);
+        if (d == 0) {
+            Add(u, off, r.xl);
+            return;
+        }
+        const int64_t ad = d > 0 ? d : -d;
+        // d > 0: the offset m holds for ceil(mL/d) <= u < ceil((m + 1)L/d).
+        // d < 0: the offset -m holds for floor((m - 1)L/|d|) + 1 <= u <= floor(mL/|d|).
+        int64_t m = d > 0 ? off + 1 : -off;
+        int64_t q = (m * L) / ad, rem = (m * L) % ad;
+        const int64_t qs = L / ad, rs = L % ad;
+        while (u < u1) {
+            Add(u, off, r.xl);
+            const int64_t next = d > 0 ? q + (rem > 0) : q + 1;
+            u = next < u1 ? next : u1;
+            off += d > 0 ? 1 : -1;
+            q += qs;
+            rem += rs;
+            if (rem >= ad) {
+                rem -= ad;
+                ++q;
+            }
+        }
+    }
+    void Add(int64_t u, int64_t off, int64_t xl) {
+        begin[count] = int32_t(u + xl);
+        shift[count] = int32_t(off - xl);
+        ++count;
+    }
 };
-inline Run RunAt(const CardRow &r, int64_t W, int64_t x) {
-    const int64_t acc = (x - r.xl) * W, sx = acc / r.len, rem = acc % r.len, delta = W - r.len;
-    int64_t count = r.xe - x;
-    if (delta > 0) count = std::min(count, (r.len - rem + delta - 1) / delta);
-    if (delta < 0) count = std::min(count, rem / -delta + 1);
-    return {sx, count};
-}
 
-// Luma of one drawn row: each run of its column map one block copy, black
-// around the span over the whole pitch.
-void LumaRowRuns(const CardRow &r, int64_t W, uint8_t *oy, int32_t pitch) {
+// Luma of one drawn row: each run one block copy, black around the span over
+// the whole pitch. Blocks may run into the next run, never within 16 bytes of
+// the span's end (so no read passes the source row's drawn columns by more
+// than one).
+void LumaRowRuns(const CardRow &r, const RowRuns &runs, uint8_t *oy, int32_t pitch) {
     std::memset(oy, kBlackY, size_t(r.xs));
-    for (int64_t x = r.xs; x < r.xe;) {
-        const Run run = RunAt(r, W, x);
-        std::memcpy(oy + x, r.srcY + run.sx, size_t(run.count));
-        x += run.count;
+    for (int32_t k = 0; k < runs.count; ++k) {
+        const int32_t x0 = runs.begin[k], x1 = k + 1 < runs.count ? runs.begin[k + 1] : r.xe;
+        const int32_t room = r.xe - 16 - x0;
+        CopyBytesIntoNext(r.srcY + (x0 + runs.shift[k]), oy + x0, size_t(x1 - x0), size_t(room > 0 ? room : 0));
     }
     std::memset(oy + r.xe, kBlackY, size_t(pitch - r.xe));
 }
@@ -344,16 +352,22 @@ void LumaRowRuns(const CardRow &r, int64_t W, uint8_t *oy, int32_t pitch) {
 void ChromaSpan(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1, uint8_t *dst,
                 int64_t n) {
     if (e0 == e1 && e0 == o0 && e0 == o1) {
-        std::memcpy(dst, e0, size_t(n));
+        CopyBytes(e0, dst, size_t(n));
     } else if (e0 == e1 && o0 == o1) {
         // One sample of each row: a, a, b, b.
-        for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e0[i], o0[i], o0[i]);
+        MeanBothRows(e0, e0, o0, o0, dst, int32_t(n));
     } else if (e0 == o0 && e1 == o1) {
         // One source row read at an odd shift: a, b, a, b.
-        for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e1[i], e0[i], e1[i]);
+        MeanBothRows(e0, e1, e0, e1, dst, int32_t(n));
     } else {
-        for (int64_t i = 0; i < n; ++i) dst[i] = MeanOfDrawn(e0[i], e1[i], o0[i], o1[i]);
+        MeanBothRows(e0, e1, o0, o1, dst, int32_t(n));
     }
+}
+
+// Source column of drawn pixel x of row r.
+inline int32_t SourceColumn(const CardRow &r, int64_t W, int32_t x) {
+    const int64_t acc = (x - r.xl) * W;
+    return int32_t(r.fast ? int64_t(r.byLen.Floor(uint32_t(acc))) : acc / r.len);
 }
 
 // One chroma sample c of both planes from its four luma pixels, each taken
@@ -361,20 +375,22 @@ void ChromaSpan(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const u
 void ChromaSample(const CardRow &e, const CardRow &o, int64_t W, int32_t c, uint8_t *ou, uint8_t *ov) {
     const int32_t x0 = 2 * c, x1 = 2 * c + 1;
     const bool e0 = e.Has(x0), e1 = e.Has(x1), o0 = o.Has(x0), o1 = o.Has(x1);
-    const int64_t je0 = e0 ? SourceColumn(e, W, x0) >> 1 : 0, je1 = e1 ? SourceColumn(e, W, x1) >> 1 : 0;
-    const int64_t jo0 = o0 ? SourceColumn(o, W, x0) >> 1 : 0, jo1 = o1 ? SourceColumn(o, W, x1) >> 1 : 0;
+    const int32_t je0 = e0 ? SourceColumn(e, W, x0) >> 1 : 0, je1 = e1 ? SourceColumn(e, W, x1) >> 1 : 0;
+    const int32_t jo0 = o0 ? SourceColumn(o, W, x0) >> 1 : 0, jo1 = o1 ? SourceColumn(o, W, x1) >> 1 : 0;
     ou[c] = uint8_t(MeanOfFour(e0, e1, o0, o1, e.srcU[je0], e.srcU[je1], o.srcU[jo0], o.srcU[jo1]));
     ov[c] = uint8_t(MeanOfFour(e0, e1, o0, o1, e.srcV[je0], e.srcV[je1], o.srcV[jo0], o.srcV[jo1]));
 }
 
 // A chroma row whose two luma rows are both drawn with long runs: luma run by
-// run; chroma span by span where all four pixels of a sample lie inside one
-// run of each row, sample by sample at the span edges and where a run ends
-// inside a sample. Background 128 elsewhere over the whole pitch.
+// run; chroma segment by segment where the two rows keep their shifts (pixel
+// x + 2i reads x + 2i + shift, so sample c + i reads (2c + shift)/2 + i),
+// sample by sample where a run of either row ends inside a sample and at the
+// span edges. Background 128 elsewhere over the whole pitch.
 void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
     const int64_t W = g.width;
-    LumaRowRuns(e, W, out.y + At(2 * cr, g.yPitch, 0), g.yPitch);
-    LumaRowRuns(o, W, out.y + At(2 * cr + 1, g.yPitch, 0), g.yPitch);
+    const RowRuns re(e, W), ro(o, W);
+    LumaRowRuns(e, re, out.y + At(2 * cr, g.yPitch, 0), g.yPitch);
+    LumaRowRuns(o, ro, out.y + At(2 * cr + 1, g.yPitch, 0), g.yPitch);
     uint8_t *ou = out.u + At(cr, g.uPitch, 0), *ov = out.v + At(cr, g.uPitch, 0);
     // Samples touched by either row, and those whose four pixels both rows draw.
     const int32_t lo = std::min(e.xs, o.xs) / 2, hi = (std::max(e.xe, o.xe) + 1) / 2;
@@ -384,18 +400,23 @@ void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, cons
     std::memset(ou + hi, kBlackC, size_t(g.uPitch - hi));
     std::memset(ov + hi, kBlackC, size_t(g.uPitch - hi));
     for (int32_t c = lo; c < in0; ++c) ChromaSample(e, o, W, c, ou, ov);
+    int32_t ke = 0, ko = 0;  // the runs holding pixel 2c
+    const auto runEnd = [](const RowRuns &r, int32_t k, int32_t xe) { return k + 1 < r.count ? r.begin[k + 1] : xe; };
     for (int32_t c = in0; c < in1;) {
-        const Run re = RunAt(e, W, 2 * c), ro = RunAt(o, W, 2 * c);
-        // Within both runs, pixel 2c + 2i reads sx + 2i and pixel 2c + 2i + 1 reads sx + 2i + 1.
-        const int64_t n = std::min<int64_t>(std::min(re.count, ro.count) / 2, in1 - c);
+        const int32_t x = 2 * c;
+        while (runEnd(re, ke, e.xe) <= x) ++ke;
+        while (runEnd(ro, ko, o.xe) <= x) ++ko;
+        const int32_t end = std::min(runEnd(re, ke, e.xe), runEnd(ro, ko, o.xe));
+        const int32_t n = std::min((end - x) / 2, in1 - c);
         if (n == 0) {
             ChromaSample(e, o, W, c++, ou, ov);
             continue;
         }
-        const int64_t e0 = re.sx >> 1, e1 = (re.sx + 1) >> 1, o0 = ro.sx >> 1, o1 = (ro.sx + 1) >> 1;
+        const int32_t se = re.shift[ke], so = ro.shift[ko];
+        const int32_t e0 = (x + se) >> 1, e1 = (x + 1 + se) >> 1, o0 = (x + so) >> 1, o1 = (x + 1 + so) >> 1;
         ChromaSpan(e.srcU + e0, e.srcU + e1, o.srcU + o0, o.srcU + o1, ou + c, n);
         ChromaSpan(e.srcV + e0, e.srcV + e1, o.srcV + o0, o.srcV + o1, ov + c, n);
-        c += int32_t(n);
+        c += n;
     }
     for (int32_t c = in1; c < hi; ++c) ChromaSample(e, o, W, c, ou, ov);
 }
@@ -422,12 +443,16 @@ void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame
     }
 
     const Planes src = PlanesOf(card.firstHalf ? *from : *to);
+    const Isa isa = ActiveIsa();
+    // Runs shorter than this are gathered instead: the shuffling gather
+    // outruns short block copies.
+    const int64_t minRun = isa == Isa::Sse2 ? kMinRun : 4 * kMinRun;
     for (int32_t cr = 0; cr < cRows; ++cr) {
         CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
-        if (LongRuns(e, g.width) && LongRuns(od, g.width))
+        if (LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun))
             DrawRowPairRuns(e, od, o, g, cr);
         else
-            DrawRowPair(e, od, o, g, cr);
+            DrawRowPair(e, od, o, g, cr, isa);
     }
 }
 
