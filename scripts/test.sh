@@ -36,6 +36,13 @@ cmake --preset native
 cmake --build --preset native
 run_ctest native
 
+echo "== every instruction-set path this CPU runs against the reference"
+for isa in sse2 avx2; do
+  if [ "$isa" = avx2 ] && ! grep -qw avx2 /proc/cpuinfo; then continue; fi
+  ERASEFX_ISA=$isa ./build/native/tests/erasefx_tests --gtest_brief=1 \
+    --gtest_filter='Differential*:Sweep*:IsaPaths*:Turn*:TrCirque*'
+done
+
 echo "== Python package: pip install into a fresh virtual environment, the tests against it"
 # The native run above tested the module in the build tree; this installs it
 # as a user would (offline, Debian's packages) and reruns the same tests.

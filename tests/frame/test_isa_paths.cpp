@@ -1,0 +1,136 @@
+// Every instruction-set path this machine runs, forced by ERASEFX_ISA, against
+// the literal reference: all three planes (padding and guard bands included)
+// and the written-back position, at broadcast sizes and dense positions; and
+// the byte gather's blocks against a plain loop on each path.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frame/gather.h"
+#include "frame/isa.h"
+#include "reference/reference.h"
+#include "support/frames.h"
+
+namespace efx::test {
+namespace {
+
+const Isa kPaths[] = {Isa::Sse2, Isa::Avx2, Isa::Avx512};
+
+// Sets ERASEFX_ISA for the scope and puts the previous value back.
+class ForcedIsa {
+public:
+    explicit ForcedIsa(Isa isa) {
+        if (const char *old = std::getenv("ERASEFX_ISA")) old_ = old, had_ = true;
+        setenv("ERASEFX_ISA", IsaName(isa), 1);
+    }
+    ~ForcedIsa() {
+        if (had_)
+            setenv("ERASEFX_ISA", old_.c_str(), 1);
+        else
+            unsetenv("ERASEFX_ISA");
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(IsaPaths, TheVariableChoosesEverySupportedPath) {
+    EXPECT_TRUE(IsaSupported(Isa::Sse2));
+    for (Isa isa : kPaths) {
+        if (!IsaSupported(isa)) continue;
+        ForcedIsa forced(isa);
+        EXPECT_EQ(ActiveIsa(), isa) << IsaName(isa);
+    }
+    // An unknown name leaves the CPU's own choice.
+    const Isa own = ActiveIsa();
+    ForcedIsa forced(Isa::Sse2);
+    setenv("ERASEFX_ISA", "mmx", 1);
+    EXPECT_EQ(ActiveIsa(), own);
+}
+
+// Column maps of the shapes the resamplers meet: one shift, a shift stepping
+// up or down by one at random places, steps of 0 ... 2, and arbitrary
+// non-decreasing runs; every block of 16 and the tail, ending exactly at the
+// source's last byte (so an over-read leaves the buffer).
+TEST(IsaPaths, GatherMatchesAPlainLoop) {
+    SplitMix rng(77);
+    for (Isa isa : kPaths) {
+        if (!IsaSupported(isa)) continue;
+        SCOPED_TRACE(IsaName(isa));
+        for (int kind = 0; kind < 4; ++kind)
+            for (int trial = 0; trial < 200; ++trial) {
+                const int32_t n = int32_t(rng.Below(200));
+                std::vector<int32_t> idx(size_t(n) + 1);
+                int32_t at = int32_t(rng.Below(40));
+                for (int32_t i = 0; i < n; ++i) {
+                    idx[size_t(i)] = at;
+                    const uint32_t r = rng.Below(100);
+                    if (kind == 0) at += 1;
+                    if (kind == 1) at += r < 4 ? 0 : 1;
+                    if (kind == 2) at += r < 4 ? 2 : 1;
+                    if (kind == 3) at += int32_t(rng.Below(3));
+                }
+                const int32_t limit = n ? idx[size_t(n - 1)] + 1 + int32_t(rng.Below(3)) : 0;
+                std::vector<uint8_t> src(static_cast<size_t>(limit)), got(size_t(n) + 16, 0xEE), want(got);
+                for (auto &b : src) b = rng.Byte();
+                for (int32_t i = 0; i < n; ++i) want[size_t(i)] = src[size_t(idx[size_t(i)])];
+                GatherBytes(isa, src.data(), limit, idx.data(), got.data(), n);
+                ASSERT_EQ(got, want) << "kind " << kind << " n " << n;
+            }
+    }
+}
+
+void Compare(const TransInfo &row, const ref::Entry &entry, int32_t w, int32_t h, int32_t extra, double f,
+             SplitMix &rng) {
+    const Layout layout = row.flag == 1 ? Layout::Yuv444 : Layout::Yuv420;
+    TestFrame from(w, h, extra, layout), to(w, h, extra, layout), outRef(w, h, extra, layout),
+        outNew(w, h, extra, layout);
+    from.FillRandom(rng);
+    to.FillRandom(rng);
+    SplitMix same = rng;
+    outRef.FillRandom(rng);
+    outNew.FillRandom(same);
+    std::vector<uint32_t> randoms(size_t(h + 1) / 2 + 1);
+    for (auto &r : randoms) r = static_cast<uint32_t>(rng.Next());
+    TransProgress pRef = MakeProgress(100.0, 100.0 * f), pNew = pRef;
+    entry.reference(outRef.Frame(), from.Frame(), to.Frame(), &pRef, randoms.data());
+    if (entry.shipped)
+        entry.shipped(outNew.Frame(), from.Frame(), to.Frame(), &pNew, randoms.data());
+    else
+        row.proc(outNew.Frame(), from.Frame(), to.Frame(), &pNew);
+    SCOPED_TRACE(testing::Message() << row.name << " " << w << "x" << h << " +" << extra << " at " << f);
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(outRef.Plane(k).Raw() == outNew.Plane(k).Raw()) << "plane " << k;
+    EXPECT_EQ(0, std::memcmp(&pRef, &pNew, sizeof pRef)) << "progress record differs";
+}
+
+// Every row at every 0.04 of position on a PAL frame and at every 0.1 on an
+// odd-sized HD frame, on each path.
+TEST(IsaPaths, EveryPathMatchesTheReference) {
+    for (Isa isa : kPaths) {
+        if (!IsaSupported(isa)) continue;
+        ForcedIsa forced(isa);
+        ASSERT_EQ(ActiveIsa(), isa);
+        SCOPED_TRACE(IsaName(isa));
+        for (int32_t i = 0; i < GetTransCount(); ++i) {
+            const TransInfo *row = GetTransInfo(i);
+            const ref::Entry *entry = ref::Find(row->name);
+            ASSERT_NE(entry, nullptr) << row->name;
+            SplitMix rng(1000 + uint64_t(i));
+            for (int s = 0; s <= 25; ++s) {
+                Compare(*row, *entry, 720, 576, 17, s / 25.0, rng);
+                if (HasFatalFailure()) return;
+            }
+            for (int s = 1; s < 10; ++s) {
+                Compare(*row, *entry, 1921, 1081, 3, s / 10.0, rng);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace efx::test
