@@ -32,17 +32,18 @@ inline void CopyShiftedSpan(const Planes &src, const Planes &dst, const Geometry
 // With the position clamped to [0, duration] T stays in [0, width], so every
 // source column S + j (j < T) lies inside `to`'s row; the clamp only keeps
 // that true by construction.
-void ERASEFX_CALL EraseSlide(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
-    const Geometry g = GeometryOf(*out);
+void ERASEFX_CALL EraseSlide(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                             TransProgress *progress) {
+    const Geometry g = GeometryOf(*outFrame);
     // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = Clamp(RoundHalfUp(g.width * pr.position / pr.duration), 0, g.width);
     const int32_t s = g.width - t;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
     for (int32_t i = 0; i < g.height; ++i) {
-        CopyShiftedSpan(a, o, g, i, s, t);
-        CopySiteSpan(b, o, g, i, t, g.width);
+        CopyShiftedSpan(to, out, g, i, s, t);
+        CopySiteSpan(from, out, g, i, t, g.width);
     }
 }
 

@@ -19,9 +19,9 @@ namespace efx {
 // At shift 0 with an even width A and C (and B and D) meet only in exact
 // arithmetic: where (splitX - j) * slope rounds just below a half, a pixel
 // between them shows `to` (28x61: rows 30 of columns 7 and 21).
-void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to,
+void ERASEFX_CALL FourTriangle(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
                                TransProgress *progress) {
-    const Geometry g = GeometryOf(*out);
+    const Geometry g = GeometryOf(*outFrame);
     // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
@@ -29,7 +29,7 @@ void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const Tr
     const double slope = double(2 * int64_t(h)) / double(w);
     const int32_t shift = TruncInt(w * pr.position / pr.duration * 0.5 + 0.5);
     const int32_t splitX = int32_t((int64_t(w) + 1) / 2);
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
 
     // Column ranges of the four tests, clipped to the row.
     auto clip = [w](int64_t x) { return int32_t(std::clamp<int64_t>(x, 0, w)); };
@@ -51,19 +51,19 @@ void ERASEFX_CALL FourTriangle(TransFrame *out, const TransFrame *from, const Tr
                                     [&](int32_t j) { return InUpperRightTriangle(i, j, splitX, shift, slope); });
 
         // `from` runs, sorted by their first column: A, C, B, D (they may overlap).
-        RowSpans row(o, g, i);
+        RowSpans row(out, g, i);
         int32_t done = 0;
         auto cover = [&](int32_t j0, int32_t j1) {
             if (j1 <= j0 || j1 <= done) return;
-            if (j0 > done) row.Add(a, done, j0);
-            row.Add(b, std::max(j0, done), j1);
+            if (j0 > done) row.Add(to, done, j0);
+            row.Add(from, std::max(j0, done), j1);
             done = j1;
         };
         cover(0, aEnd);
         cover(cBegin, cHi);
         cover(bLo, bEnd);
         cover(dBegin, w);
-        row.Add(a, done, w);
+        row.Add(to, done, w);
     }
 }
 

@@ -38,15 +38,16 @@ int32_t NTriangleToothWidth(int32_t width) {
 // At position 0 the two bounds meet only in exact arithmetic: where m * rise
 // rounds just below a half, one pixel of that column shows `to` (130x61: row
 // 30 of column 7 of every tooth).
-void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
-    const Geometry g = GeometryOf(*out);
+void ERASEFX_CALL NTriangle(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                            TransProgress *progress) {
+    const Geometry g = GeometryOf(*outFrame);
     // Nothing to draw, or planes too narrow for the rows: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
     const double remain = (pr.duration - pr.position) / pr.duration;
     const int32_t toothW = NTriangleToothWidth(g.width);
     const double rise = (g.height * remain) / toothW;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
 
     // Going down, the upper triangle holds on fewer columns of a tooth and the
     // lower one on more, so both flip columns only move right.
@@ -60,17 +61,17 @@ void ERASEFX_CALL NTriangle(TransFrame *out, const TransFrame *from, const Trans
         // upperBegin) of `to`, or [upperBegin, toothW + lowerEnd) of `from`
         // (one tooth's tail joined to the next one's head).
         if (lowerEnd >= upperBegin) {
-            CopySiteSpan(b, o, g, i, 0, g.width);
-        } else if (o.y == b.y || (o.y != a.y && 2 * (upperBegin - lowerEnd) <= toothW)) {
-            CopySiteSpan(b, o, g, i, 0, g.width);
+            CopySiteSpan(from, out, g, i, 0, g.width);
+        } else if (out.y == from.y || (out.y != to.y && 2 * (upperBegin - lowerEnd) <= toothW)) {
+            CopySiteSpan(from, out, g, i, 0, g.width);
             for (int64_t base = 0; base + lowerEnd < g.width; base += toothW)
-                CopySiteSpan(a, o, g, i, int32_t(base + lowerEnd),
+                CopySiteSpan(to, out, g, i, int32_t(base + lowerEnd),
                             int32_t(std::min<int64_t>(base + upperBegin, g.width)));
         } else {
-            CopySiteSpan(a, o, g, i, 0, g.width);
-            if (lowerEnd > 0) CopySiteSpan(b, o, g, i, 0, lowerEnd);
+            CopySiteSpan(to, out, g, i, 0, g.width);
+            if (lowerEnd > 0) CopySiteSpan(from, out, g, i, 0, lowerEnd);
             for (int64_t base = 0; base + upperBegin < g.width; base += toothW)
-                CopySiteSpan(b, o, g, i, int32_t(base + upperBegin),
+                CopySiteSpan(from, out, g, i, int32_t(base + upperBegin),
                             int32_t(std::min<int64_t>(base + toothW + lowerEnd, g.width)));
         }
     }

@@ -168,13 +168,12 @@ void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int3
     const size_t cn = size_t(n + 1) / 2;
     const bool chroma = rp.site[0].chroma;
     if (chroma) EvenMask(buf.mask, buf.half, size_t(n));
-    const Planes &a = ring.over, &b = ring.base;
     for (int r = 0; r < rp.rows; ++r) {
         const ptrdiff_t y = rp.site[r].y + wl, c = rp.site[r].c + wl / 2;
-        SelectBytes(a.y + y, b.y + y, buf.mask, out.y + y, size_t(n));
+        SelectBytes(ring.over.y + y, ring.base.y + y, buf.mask, out.y + y, size_t(n));
         if (chroma) {
-            SelectBytes(a.u + c, b.u + c, buf.half, out.u + c, cn);
-            SelectBytes(a.v + c, b.v + c, buf.half, out.v + c, cn);
+            SelectBytes(ring.over.u + c, ring.base.u + c, buf.half, out.u + c, cn);
+            SelectBytes(ring.over.v + c, ring.base.v + c, buf.half, out.v + c, cn);
         }
     }
 }
@@ -199,10 +198,11 @@ void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int3
 // skipped. Rows cy - d and cy + d have the same rings and are written
 // together: the outside copied, the disc's columns blended by a mask of its
 // rings (or, where the disc is narrower than 32 columns, copied ring by ring).
-void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
-    const int32_t width = from->width, height = from->height;
-    const Geometry g{std::min(width, out->width), std::min(height, out->height), out->yPitch, out->uPitch,
-                     out->vPitch};
+void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                           TransProgress *progress) {
+    const int32_t width = fromFrame->width, height = fromFrame->height;
+    const Geometry g{std::min(width, outFrame->width), std::min(height, outFrame->height), outFrame->yPitch,
+                     outFrame->uPitch, outFrame->vPitch};
     // Nothing to draw, or planes too narrow for the drawn rows: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
     const Progress pr = EffectiveProgress(*progress);
@@ -212,9 +212,9 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
     const double m = f < 0.5 ? f : 1 - f;
     const int64_t radius = TruncInt(2 * (m * reach) + 0.5);
     const int64_t r2 = radius * radius;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
     const bool firstHalf = f < 0.5;
-    const Planes &base = firstHalf ? b : a, &over = firstHalf ? a : b;
+    const Planes &base = firstHalf ? from : to, &over = firstHalf ? to : from;
     const int64_t overParity = firstHalf ? 1 : 0;
     const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
     MaskBuffers buf{};
@@ -226,7 +226,7 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
         const RowPair rp(g, i, i < cy && mirror < g.height ? int32_t(mirror) : -1);
         const int64_t dy = i < cy ? cy - i : i - cy, dy2 = dy * dy;
         if (dy2 > r2) {  // the rows miss the disc
-            CopyColumns(base, o, rp, 0, g.width);
+            CopyColumns(base, out, rp, 0, g.width);
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
@@ -235,20 +235,20 @@ void ERASEFX_CALL TrCirque(TransFrame *out, const TransFrame *from, const TransF
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
         if (dr - dl < 32) {
-            RunRows runs(o, rp);
+            RunRows runs(out, rp);
             ForEachRun(ring, g.width,
                        [&](bool shows, int64_t j0, int64_t j1) { runs.Add(shows ? over : base, j0, j1); });
             continue;
         }
-        CopyColumns(base, o, rp, 0, dl);
+        CopyColumns(base, out, rp, 0, dl);
         // Windows of up to kMaskCols columns, even starts, none narrower than 32.
         for (int32_t wl = dl; wl < dr;) {
             int32_t n = std::min(dr - wl, kMaskCols);
             if (dr - wl - n > 0 && dr - wl - n < 32) n = (dr - wl - 32) & ~1;
-            BlendWindow(o, rp, ring, wl, wl + n, buf);
+            BlendWindow(out, rp, ring, wl, wl + n, buf);
             wl += n;
         }
-        CopyColumns(base, o, rp, dr, g.width);
+        CopyColumns(base, out, rp, dr, g.width);
     }
 }
 

@@ -14,13 +14,14 @@ namespace efx {
 // included; otherwise insetX = trunc(width * p / duration * 0.5 + 0.5) and
 // likewise insetY. At p = duration the top test still holds at its apex, so
 // pixel (0, cx) keeps showing `from`.
-void ERASEFX_CALL Triangle2(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+void ERASEFX_CALL Triangle2(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                            TransProgress *progress) {
     const Progress pr = ShapeProgress(progress, Shaping::SineThenSmooth);
-    const Geometry g = GeometryOf(*out);
+    const Geometry g = GeometryOf(*outFrame);
     if (g.width <= 0 || g.height <= 0) return;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
     if (pr.position / pr.duration < 0.001) {
-        CopyFrame420(b, o, g);
+        CopyFrame420(from, out, g);
         return;
     }
     // Planes too narrow for the rows: the per-sample pass draws nothing (the
@@ -28,7 +29,7 @@ void ERASEFX_CALL Triangle2(TransFrame *out, const TransFrame *from, const Trans
     if (!PitchesHoldRows420(g)) return;
     const int32_t insetX = TruncInt(g.width * pr.position / pr.duration * 0.5 + 0.5);
     const int32_t insetY = TruncInt(g.height * pr.position / pr.duration * 0.5 + 0.5);
-    DrawFourTriangles(o, b, a, g, insetX, insetY);
+    DrawFourTriangles(out, from, to, g, insetX, insetY);
 }
 
 }  // namespace efx

@@ -14,13 +14,14 @@ namespace efx {
 // included; otherwise insetX = trunc(width * (duration - p) / duration * 0.5
 // + 0.5) and likewise insetY. With both insets 0 the pixels the truncated
 // half-sizes leave next to the diagonals keep showing `from`.
-void ERASEFX_CALL Triangle3(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+void ERASEFX_CALL Triangle3(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                            TransProgress *progress) {
     const Progress pr = ShapeProgress(progress, Shaping::Bounce);
-    const Geometry g = GeometryOf(*out);
+    const Geometry g = GeometryOf(*outFrame);
     if (g.width <= 0 || g.height <= 0) return;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
     if (pr.position / pr.duration > 0.999) {
-        CopyFrame420(a, o, g);
+        CopyFrame420(to, out, g);
         return;
     }
     // Planes too narrow for the rows: the per-sample pass draws nothing (the
@@ -29,7 +30,7 @@ void ERASEFX_CALL Triangle3(TransFrame *out, const TransFrame *from, const Trans
     const double rest = pr.duration - pr.position;
     const int32_t insetX = TruncInt(g.width * rest / pr.duration * 0.5 + 0.5);
     const int32_t insetY = TruncInt(g.height * rest / pr.duration * 0.5 + 0.5);
-    DrawFourTriangles(o, a, b, g, insetX, insetY);
+    DrawFourTriangles(out, to, from, g, insetX, insetY);
 }
 
 }  // namespace efx

@@ -21,18 +21,19 @@ inline void CopyBandRows(const Planes &src, const Planes &dst, const Geometry &g
 
 }  // namespace
 
-void ERASEFX_CALL Blind(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+void ERASEFX_CALL Blind(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                        TransProgress *progress) {
     const Progress pr = ShapeProgress(progress, Shaping::SineThenSmooth);
-    const Geometry g = GeometryOf(*out);
+    const Geometry g = GeometryOf(*outFrame);
     if (g.width <= 0 || g.height <= 0) return;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
     const double P = (pr.position / pr.duration) * 100.0;
-    if (P > 99.999) return CopyFrame420(a, o, g);
+    if (P > 99.999) return CopyFrame420(to, out, g);
     const double Q = 100.0 - P;
     const int32_t A = TruncInt((g.height * Q) / 100.0);
     const int32_t B = TruncInt((Q * A) / 100.0);
     // Bands under one row high: the frame is all `to`.
-    if (A <= 0) return CopyFrame420(a, o, g);
+    if (A <= 0) return CopyFrame420(to, out, g);
 
     // Rows 1 ... H-1 belong to exactly one band: with r its bottom row, rows
     // (r - B, r] show `from` and (r - A, r - B] show `to`.
@@ -42,8 +43,8 @@ void ERASEFX_CALL Blind(TransFrame *out, const TransFrame *from, const TransFram
         const int64_t fromLo = r - B + 1 > 1 ? r - B + 1 : 1;
         const int64_t toLo = r - A + 1 > 1 ? r - A + 1 : 1;
         const int64_t toHi = r - B + 1 > 1 ? r - B + 1 : 1;
-        CopyBandRows(b, o, g, fromLo, r + 1);
-        CopyBandRows(a, o, g, toLo, toHi);
+        CopyBandRows(from, out, g, fromLo, r + 1);
+        CopyBandRows(to, out, g, toLo, toHi);
         if (r - A < 0) break;
     }
     // Row 0: the top band's rows above the frame all land on row 0, and the
@@ -52,8 +53,8 @@ void ERASEFX_CALL Blind(TransFrame *out, const TransFrame *from, const TransFram
     // is odd.
     const int64_t last = r - A + 1;
     const int64_t kLuma = A - 1, kChroma = last % 2 == 0 ? A - 1 : A - 2;
-    CopyPlaneRows((kLuma < B ? b : a).y, 0, o.y, 0, g.yPitch, 1);
-    CopyChromaPlaneRows(kChroma < B ? b : a, 0, o, 0, g, 1);
+    CopyPlaneRows((kLuma < B ? from : to).y, 0, out.y, 0, g.yPitch, 1);
+    CopyChromaPlaneRows(kChroma < B ? from : to, 0, out, 0, g, 1);
 }
 
 }  // namespace efx

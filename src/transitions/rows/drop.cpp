@@ -18,8 +18,9 @@ constexpr int64_t kStrip = 32;
 // top to bottom exactly once: every row that no strip covers shows `to`.
 // All copies are whole pitch-wide rows, chroma row j/2 following the even
 // source rows j (a strip falling an odd d lands it on (j + d)/2).
-void ERASEFX_CALL Drop(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
-    const Geometry g = GeometryOf(*out);
+void ERASEFX_CALL Drop(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                       TransProgress *progress) {
+    const Geometry g = GeometryOf(*outFrame);
     // The rows are copied pitch-wide, but an empty picture still draws nothing.
     if (g.width <= 0 || g.height <= 0) return;
     const Progress pr = EffectiveProgress(*progress);
@@ -27,7 +28,7 @@ void ERASEFX_CALL Drop(TransFrame *out, const TransFrame *from, const TransFrame
     const int64_t n = (H + kStrip - 1) / kStrip;
     const int64_t c = TruncInt64((2.0 * g.height) * pr.position / pr.duration + 0.5);
     const int32_t chromaRows = ChromaRows(g.height);
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
 
     int64_t lumaAt = 0, chromaAt = 0;  // rows of `out` written so far
     for (int64_t s = 0; s < n; ++s) {
@@ -38,15 +39,15 @@ void ERASEFX_CALL Drop(TransFrame *out, const TransFrame *from, const TransFrame
         if (j1 > H - d) j1 = H - d;  // rows fallen past the bottom edge
         if (j1 <= j0) break;         // this strip and every one below it are gone
         const int64_t dst = j0 + d, cdst = dst / 2, crows = (j1 - j0 + 1) / 2;
-        CopyPlaneRows(a.y, int32_t(lumaAt), o.y, int32_t(lumaAt), g.yPitch, int32_t(dst - lumaAt));
-        CopyChromaPlaneRows(a, int32_t(chromaAt), o, int32_t(chromaAt), g, int32_t(cdst - chromaAt));
-        CopyPlaneRows(b.y, int32_t(j0), o.y, int32_t(dst), g.yPitch, int32_t(j1 - j0));
-        CopyChromaPlaneRows(b, int32_t(j0 / 2), o, int32_t(cdst), g, int32_t(crows));
+        CopyPlaneRows(to.y, int32_t(lumaAt), out.y, int32_t(lumaAt), g.yPitch, int32_t(dst - lumaAt));
+        CopyChromaPlaneRows(to, int32_t(chromaAt), out, int32_t(chromaAt), g, int32_t(cdst - chromaAt));
+        CopyPlaneRows(from.y, int32_t(j0), out.y, int32_t(dst), g.yPitch, int32_t(j1 - j0));
+        CopyChromaPlaneRows(from, int32_t(j0 / 2), out, int32_t(cdst), g, int32_t(crows));
         lumaAt = j1 + d;
         chromaAt = cdst + crows;
     }
-    CopyPlaneRows(a.y, int32_t(lumaAt), o.y, int32_t(lumaAt), g.yPitch, int32_t(H - lumaAt));
-    CopyChromaPlaneRows(a, int32_t(chromaAt), o, int32_t(chromaAt), g, int32_t(chromaRows - chromaAt));
+    CopyPlaneRows(to.y, int32_t(lumaAt), out.y, int32_t(lumaAt), g.yPitch, int32_t(H - lumaAt));
+    CopyChromaPlaneRows(to, int32_t(chromaAt), out, int32_t(chromaAt), g, int32_t(chromaRows - chromaAt));
 }
 
 }  // namespace efx

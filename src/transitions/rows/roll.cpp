@@ -80,8 +80,9 @@ inline void MirrorWithin(const uint8_t *src, uint8_t *dst, int64_t at, int32_t c
 // e - c (both band columns 2c and 2c + 1 read the same sample, the odd one
 // writing last). Only the W luma columns and the chroma samples covering them
 // are written.
-void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
-    const Geometry g = GeometryOf(*out);
+void ERASEFX_CALL Roll(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                       TransProgress *progress) {
+    const Geometry g = GeometryOf(*outFrame);
     // Nothing to draw, or planes too narrow for their rows (vPitch included,
     // which this transition reads): nothing is drawn.
     if (!PitchesHoldRows420(g) || g.vPitch < ChromaCols(g.width)) return;
@@ -104,29 +105,29 @@ void ERASEFX_CALL Roll(TransFrame *out, const TransFrame *from, const TransFrame
     // the band address it with uPitch, so with uPitch > vPitch their rows run
     // past it: those accesses are held inside its extent.
     const int64_t vEnd = PlaneEnd(ChromaRows(g.height), g.vPitch);
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
 
     for (int32_t y = 0; y < g.height; ++y) {
         const int64_t row = At(y, g.yPitch, 0);
-        std::memcpy(o.y + row, a.y + row, static_cast<size_t>(e));
-        std::memcpy(o.y + row + e + cut, b.y + row + e + cut, static_cast<size_t>(W - e - cut));
-        ShadedMirror(b.y + row + e, o.y + row + e, shade, cut);
+        std::memcpy(out.y + row, to.y + row, static_cast<size_t>(e));
+        std::memcpy(out.y + row + e + cut, from.y + row + e + cut, static_cast<size_t>(W - e - cut));
+        ShadedMirror(from.y + row + e, out.y + row + e, shade, cut);
         if (y % 2 != 0) continue;
         const int64_t cu = At(y / 2, g.uPitch, 0), cv = At(y / 2, g.vPitch, 0);
         if (e > 0) {
-            std::memcpy(o.u + cu, a.u + cu, static_cast<size_t>((e + 1) / 2));
-            CopySpanWithin(a.v, o.v, cu, (e + 1) / 2, vEnd);
+            std::memcpy(out.u + cu, to.u + cu, static_cast<size_t>((e + 1) / 2));
+            CopySpanWithin(to.v, out.v, cu, (e + 1) / 2, vEnd);
         }
         if (W - e > 0) {
             // The right strip runs to the row's last chroma sample: with an odd
             // W and an odd e, (W - e + 1)/2 samples from e/2 would stop one
             // short and leave column (W - 1)/2 unwritten.
-            std::memcpy(o.u + cu + e / 2, b.u + cu + e / 2, static_cast<size_t>(cw - e / 2));
+            std::memcpy(out.u + cu + e / 2, from.u + cu + e / 2, static_cast<size_t>(cw - e / 2));
             // The one copy that addresses the second chroma plane with vPitch.
-            std::memcpy(o.v + cv + e / 2, b.v + cv + e / 2, static_cast<size_t>(cw - e / 2));
+            std::memcpy(out.v + cv + e / 2, from.v + cv + e / 2, static_cast<size_t>(cw - e / 2));
         }
-        ReverseBytes(b.u + cu + s0, o.u + cu + c0, nc);
-        MirrorWithin(b.v, o.v, cu, c0, s0, nc, vEnd);
+        ReverseBytes(from.u + cu + s0, out.u + cu + c0, nc);
+        MirrorWithin(from.v, out.v, cu, c0, s0, nc, vEnd);
     }
 }
 

@@ -76,14 +76,15 @@ void MirrorBand(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int
 
 }  // namespace
 
-void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+void ERASEFX_CALL RollRightTop(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                               TransProgress *progress) {
     const Progress pr = ShapeProgress(progress, Shaping::Smooth);
-    const Geometry g = GeometryOf(*out);
+    const Geometry g = GeometryOf(*outFrame);
     // Empty frames, and a pitch below the width (rows addressed with yPitch
     // would run past the planes): nothing is drawn.
     if (!PitchHoldsRows444(g)) return;
     const int64_t W = g.width, H = g.height, P = g.yPitch;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
     const int32_t F = TruncInt(double(3 * RollBandWidth(g.width)) * 1.414 + 0.5);
     const int32_t S = ShadowWidth(g.width);
     const Crease cr = CreaseOf(pr, W, H);
@@ -100,9 +101,9 @@ void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const Tr
             pageFrom = e;
         }
         for (int k = 0; k < 3; ++k) {
-            const uint8_t *pa = k == 0 ? a.y : (k == 1 ? a.u : a.v);
-            const uint8_t *pb = k == 0 ? b.y : (k == 1 ? b.u : b.v);
-            uint8_t *po = k == 0 ? o.y : (k == 1 ? o.u : o.v);
+            const uint8_t *pa = k == 0 ? to.y : (k == 1 ? to.u : to.v);
+            const uint8_t *pb = k == 0 ? from.y : (k == 1 ? from.u : from.v);
+            uint8_t *po = k == 0 ? out.y : (k == 1 ? out.u : out.v);
             std::memcpy(po + row, pa + row, size_t(toEnd));
             std::memcpy(po + row + pageFrom, pb + row + pageFrom, size_t(W - pageFrom));
         }
@@ -113,9 +114,9 @@ void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const Tr
     const int64_t yFirst = k0 + 1 > 0 ? k0 + 1 : 0;
     for (int64_t ty = yFirst; ty < H; ty += kTile) {
         const int64_t ty1 = ty + kTile < H ? ty + kTile : H;
-        MirrorBand(b.y, o.y, P, k0, ty, ty1, e);
-        MirrorBand(b.u, o.u, P, k0, ty, ty1, e);
-        MirrorBand(b.v, o.v, P, k0, ty, ty1, e);
+        MirrorBand(from.y, out.y, P, k0, ty, ty1, e);
+        MirrorBand(from.u, out.u, P, k0, ty, ty1, e);
+        MirrorBand(from.v, out.v, P, k0, ty, ty1, e);
     }
 
     // Curl: the first F/4 columns right of the crease darken toward 16,
@@ -126,7 +127,7 @@ void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const Tr
     for (int64_t y = yFirst; y < H; ++y) {
         const int64_t x0 = y - k0 + 1;
         const int64_t n = x0 + curl <= e ? curl : e - x0;
-        uint8_t *p = o.y + y * P + x0;
+        uint8_t *p = out.y + y * P + x0;
         for (int64_t t = 1; t <= n; ++t) {
             int32_t v = byF.Trunc(int32_t(4 * t) * (int32_t(p[t - 1]) - 16)) + 16;
             p[t - 1] = uint8_t(v > 235 ? 235 : v);
@@ -148,7 +149,7 @@ void ERASEFX_CALL RollRightTop(TransFrame *out, const TransFrame *from, const Tr
             for (int32_t i = 0; i < S; ++i) factor[i] = S - int32_t((m * (S - i)) / S);
             lastM = m;
         }
-        uint8_t *p = o.y + r * P + d;
+        uint8_t *p = out.y + r * P + d;
         for (int64_t i = 0; i < cols; ++i) p[i] = uint8_t(byS.Floor(uint32_t(factor[i] * p[i])));
     }
 }

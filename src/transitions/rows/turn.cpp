@@ -423,26 +423,27 @@ void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, cons
 
 }  // namespace
 
-void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress) {
+void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                       TransProgress *progress) {
     const Progress pr = ShapeProgress(progress, Shaping::SineThenSmooth);
-    const Geometry g = GeometryOf(*out);
+    const Geometry g = GeometryOf(*outFrame);
     // Height 0: nothing to fill, and the edge slant divides by the height.
     // Pitches too small for a row of samples would take the per-pixel pass
     // outside the planes: nothing is drawn either.
     if (!PitchesHoldRows420(g)) return;
-    const Planes o = PlanesOf(*out);
+    const Planes out = PlanesOf(*outFrame);
     const int32_t cRows = ChromaRows(g.height);
     const Card card = CardOf(pr.position / pr.duration, g.width, g.height);
 
     // The card edge-on: the frame stays black.
     if (card.y0 >= card.y1) {
-        FillBlock(o.y, g.yPitch, g.height, kBlackY);
-        FillBlock(o.u, g.uPitch, cRows, kBlackC);
-        FillBlock(o.v, g.uPitch, cRows, kBlackC);
+        FillBlock(out.y, g.yPitch, g.height, kBlackY);
+        FillBlock(out.u, g.uPitch, cRows, kBlackC);
+        FillBlock(out.v, g.uPitch, cRows, kBlackC);
         return;
     }
 
-    const Planes src = PlanesOf(card.firstHalf ? *from : *to);
+    const Planes src = PlanesOf(card.firstHalf ? *fromFrame : *toFrame);
     const Isa isa = ActiveIsa();
     // Runs shorter than this are gathered instead: the shuffling gather
     // outruns short block copies.
@@ -450,9 +451,9 @@ void ERASEFX_CALL Turn(TransFrame *out, const TransFrame *from, const TransFrame
     for (int32_t cr = 0; cr < cRows; ++cr) {
         CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
         if (LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun))
-            DrawRowPairRuns(e, od, o, g, cr);
+            DrawRowPairRuns(e, od, out, g, cr);
         else
-            DrawRowPair(e, od, o, g, cr, isa);
+            DrawRowPair(e, od, out, g, cr, isa);
     }
 }
 

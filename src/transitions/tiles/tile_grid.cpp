@@ -36,19 +36,19 @@ inline void Gather(const uint8_t *src, int64_t step, uint8_t *dst, int64_t n) {
 
 }  // namespace
 
-void DrawTileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to, const TransProgress &progress,
-                  const TileMotion &motion) {
-    const Geometry g = GeometryOf(*out);
+void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
+                  const TransProgress &progress, const TileMotion &motion) {
+    const Geometry g = GeometryOf(*outFrame);
     // Nothing to draw, or planes too narrow for their rows: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
     const int32_t chromaRows = ChromaRows(g.height);
 
     // The background: every visible luma sample and every chroma sample that
     // covers one, from `to`; padding untouched.
-    CopyRows(a.y, g.yPitch, o.y, g.yPitch, g.width, g.height);
-    CopyRows(a.u, g.uPitch, o.u, g.uPitch, ChromaCols(g.width), chromaRows);
-    CopyRows(a.v, g.uPitch, o.v, g.uPitch, ChromaCols(g.width), chromaRows);
+    CopyRows(to.y, g.yPitch, out.y, g.yPitch, g.width, g.height);
+    CopyRows(to.u, g.uPitch, out.u, g.uPitch, ChromaCols(g.width), chromaRows);
+    CopyRows(to.v, g.uPitch, out.v, g.uPitch, ChromaCols(g.width), chromaRows);
 
     const Progress pr = EffectiveProgress(progress);
     const double f = pr.position / pr.duration;
@@ -117,7 +117,7 @@ void DrawTileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to,
             const int64_t lo = txLo;
             const int64_t hi = std::min({txHi, lumaLast - dstRow - X0, srcRoom / stepX});
             if (lo > hi) continue;
-            Gather(b.y + srcRowAt + SX0 + stepX * lo, stepX, o.y + dstRow + X0 + lo, hi - lo + 1);
+            Gather(from.y + srcRowAt + SX0 + stepX * lo, stepX, out.y + dstRow + X0 + lo, hi - lo + 1);
 
             if (ty % 2 != 0) continue;
             // Chroma at the even sites of the tile (tx and ty even):
@@ -133,8 +133,8 @@ void DrawTileGrid(TransFrame *out, const TransFrame *from, const TransFrame *to,
             if (cLo > cHi) continue;
             const int64_t count = (cHi - cLo) / 2 + 1;
             const int64_t dC = dstCRow + (X0 + cLo) / 2, sC = srcCRow + (SX0 + stepX * cLo) / 2;
-            Gather(b.u + sC, stepX, o.u + dC, count);
-            Gather(b.v + sC, stepX, o.v + dC, count);
+            Gather(from.u + sC, stepX, out.u + dC, count);
+            Gather(from.v + sC, stepX, out.v + dC, count);
         }
     }
 }

@@ -33,17 +33,17 @@ inline void PushRow(const uint8_t *from, const uint8_t *to, uint8_t *out, int32_
 
 }  // namespace
 
-void WindDraw(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress,
+void WindDraw(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame, TransProgress *progress,
               WindSource source, const void *context) {
     const Progress pr = ShapeProgress(progress, Shaping::SineThenSmooth);
-    const Geometry g = GeometryOf(*out);
+    const Geometry g = GeometryOf(*outFrame);
     if (g.width <= 0 || g.height <= 0) return;
     const int32_t s = RoundHalfUp((pr.position * g.width) / pr.duration);
     const int32_t pairs = (g.height + 1) / 2;
     // A pitch of 0 or less has no bytes to copy.
     const int32_t yLen = g.yPitch > 0 ? g.yPitch : 0;
     const int32_t cLen = g.uPitch > 0 ? g.uPitch : 0;
-    const Planes o = PlanesOf(*out), a = PlanesOf(*to), b = PlanesOf(*from);
+    const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
 
     uint32_t values[kChunk];
     for (int32_t first = 0; first < pairs; first += kChunk) {
@@ -65,13 +65,13 @@ void WindDraw(TransFrame *out, const TransFrame *from, const TransFrame *to, Tra
             if (yLen > 0) {
                 for (int32_t i = 2 * m; i <= 2 * m + 1 && i < g.height; ++i) {
                     const ptrdiff_t r = At(i, g.yPitch, 0);
-                    PushRow(b.y + r, a.y + r, o.y + r, yLen, int32_t(d));
+                    PushRow(from.y + r, to.y + r, out.y + r, yLen, int32_t(d));
                 }
             }
             if (cLen > 0) {
                 const ptrdiff_t r = At(m, g.uPitch, 0);
-                PushRow(b.u + r, a.u + r, o.u + r, cLen, int32_t(dc));
-                PushRow(b.v + r, a.v + r, o.v + r, cLen, int32_t(dc));
+                PushRow(from.u + r, to.u + r, out.u + r, cLen, int32_t(dc));
+                PushRow(from.v + r, to.v + r, out.v + r, cLen, int32_t(dc));
             }
         }
     }
