@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/isa.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define EFX_SELECT_MASK_SSE2 1
@@ -66,5 +68,8 @@ inline void SelectBytes(const uint8_t *a, const uint8_t *b, const uint8_t *mask,
     for (size_t k = 0; k < n; ++k) dst[k] = uint8_t((a[k] & mask[k]) | (b[k] & ~mask[k]));
 #endif
 }
+
+// SelectBytes on the instruction-set path `isa` (32-byte blocks from AVX2 on).
+void SelectBytes(Isa isa, const uint8_t *a, const uint8_t *b, const uint8_t *mask, uint8_t *dst, size_t n);
 
 }  // namespace efx

@@ -159,7 +159,7 @@ struct MaskBuffers {
 // right, then one select pass per plane and row; chroma takes the mask of
 // the even columns.
 void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t wl, int32_t wr,
-                 MaskBuffers &buf) {
+                 MaskBuffers &buf, Isa isa) {
     const int64_t n = wr - wl;
     ForEachRun(ring, rp.width(), [&](bool over, int64_t j0, int64_t j1) {
         const int64_t p0 = std::clamp<int64_t>(j0 - wl, 0, n), p1 = std::clamp<int64_t>(j1 - wl, 0, n);
@@ -170,10 +170,10 @@ void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int3
     if (chroma) EvenMask(buf.mask, buf.half, size_t(n));
     for (int r = 0; r < rp.rows; ++r) {
         const ptrdiff_t y = rp.site[r].y + wl, c = rp.site[r].c + wl / 2;
-        SelectBytes(ring.over.y + y, ring.base.y + y, buf.mask, out.y + y, size_t(n));
+        SelectBytes(isa, ring.over.y + y, ring.base.y + y, buf.mask, out.y + y, size_t(n));
         if (chroma) {
-            SelectBytes(ring.over.u + c, ring.base.u + c, buf.half, out.u + c, cn);
-            SelectBytes(ring.over.v + c, ring.base.v + c, buf.half, out.v + c, cn);
+            SelectBytes(isa, ring.over.u + c, ring.base.u + c, buf.half, out.u + c, cn);
+            SelectBytes(isa, ring.over.v + c, ring.base.v + c, buf.half, out.v + c, cn);
         }
     }
 }
@@ -218,6 +218,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     const int64_t overParity = firstHalf ? 1 : 0;
     const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
     MaskBuffers buf{};
+    const Isa isa = ActiveIsa();
     RingEdges edges(RingOf(r2));  // no ring of the disc lies further out
 
     for (int32_t i = 0; i < g.height; ++i) {
@@ -245,7 +246,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         for (int32_t wl = dl; wl < dr;) {
             int32_t n = std::min(dr - wl, kMaskCols);
             if (dr - wl - n > 0 && dr - wl - n < 32) n = (dr - wl - 32) & ~1;
-            BlendWindow(out, rp, ring, wl, wl + n, buf);
+            BlendWindow(out, rp, ring, wl, wl + n, buf, isa);
             wl += n;
         }
         CopyColumns(base, out, rp, dr, g.width);
