@@ -8,8 +8,10 @@
 
 #include "frame/divide.h"
 #include "frame/extent.h"
+#include "frame/isa.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
+#include "frame/shade.h"
 #include "frame/shaping.h"
 #include "frame/transpose.h"
 #include "transitions/rows/roll_widths.h"
@@ -88,6 +90,7 @@ void ERASEFX_CALL RollRightTop(TransFrame *outFrame, const TransFrame *fromFrame
     const int32_t F = TruncInt(double(3 * RollBandWidth(g.width)) * 1.414 + 0.5);
     const int32_t S = ShadowWidth(g.width);
     const Crease cr = CreaseOf(pr, W, H);
+    const Isa isa = ActiveIsa();
     const int64_t d = cr.d, k0 = cr.k0;
     const int64_t e = d < W ? d : W;  // the page (`from` in place) starts at column e
 
@@ -127,11 +130,7 @@ void ERASEFX_CALL RollRightTop(TransFrame *outFrame, const TransFrame *fromFrame
     for (int64_t y = yFirst; y < H; ++y) {
         const int64_t x0 = y - k0 + 1;
         const int64_t n = x0 + curl <= e ? curl : e - x0;
-        uint8_t *p = out.y + y * P + x0;
-        for (int64_t t = 1; t <= n; ++t) {
-            int32_t v = byF.Trunc(int32_t(4 * t) * (int32_t(p[t - 1]) - 16)) + 16;
-            p[t - 1] = uint8_t(v > 235 ? 235 : v);
-        }
+        if (n > 0) CurlShade(isa, out.y + y * P + x0, int32_t(n), byF);
     }
 
     // Shadow on the page right of column d, from S rows below the flap's top
