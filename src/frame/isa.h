@@ -2,6 +2,15 @@
 // ERASEFX_ISA environment variable choose for a call.
 #pragma once
 
+// A function compiled for the AVX2 path, everything it calls inlined into
+// it, where this build has that path; elsewhere a plain function that the
+// dispatch never prefers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define EFX_AVX2_FUNCTION __attribute__((target("avx2,bmi2"), flatten))
+#else
+#define EFX_AVX2_FUNCTION
+#endif
+
 namespace efx {
 
 // Ordered: each path's CPU also runs the ones before it.

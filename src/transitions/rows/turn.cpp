@@ -166,6 +166,24 @@ inline void MeanOddRow(const uint8_t *o0, const uint8_t *o1, uint8_t *dst, int32
     }
 }
 
+// The same means read straight through the column maps, sample by sample
+// (the SSE2 path, which has no byte shuffle to gather with): pixel pair p of
+// a drawn row reads src[sx[2p]/2] and src[sx[2p + 1]/2].
+template <bool kEven, bool kOdd>
+inline void MeanThroughColumns(const uint8_t *eSrc, const uint8_t *oSrc, const int32_t *sxE, const int32_t *sxO,
+                               uint8_t *dst, int32_t n) {
+    for (int32_t p = 0; p < n; ++p) {
+        const int32_t e0 = kEven ? eSrc[sxE[2 * p] >> 1] : 0, e1 = kEven ? eSrc[sxE[2 * p + 1] >> 1] : 0;
+        const int32_t o0 = kOdd ? oSrc[sxO[2 * p] >> 1] : 0, o1 = kOdd ? oSrc[sxO[2 * p + 1] >> 1] : 0;
+        if (kEven && kOdd)
+            dst[p] = uint8_t((o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2);
+        else if (kEven)
+            dst[p] = uint8_t((e1 + e0) >> 1);
+        else
+            dst[p] = uint8_t((o1 + 3 * ((o0 + 256) / 3)) >> 2);
+    }
+}
+
 // Chroma columns of the pixel pairs of a chunk: even[p] = sx[2p]/2, odd[p] = sx[2p + 1]/2.
 inline void PairColumns(const int32_t *sx, int32_t pairs, int32_t *even, int32_t *odd) {
     for (int32_t p = 0; p < pairs; ++p) {
@@ -183,7 +201,7 @@ struct ChunkChroma {
 // One chroma row: its even luma row `e` and odd luma row `o` (either may be
 // undrawn) resampled chunk by chunk, then each chroma sample of the chunk
 // computed once. Luma is black outside the drawn spans, over the whole pitch.
-void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, int32_t cr, Isa isa) {
+inline void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, int32_t cr, Isa isa) {
     const int64_t W = g.width;
     const int32_t ye = 2 * cr, yo = 2 * cr + 1;
     uint8_t *oyE = out.y + At(ye, g.yPitch, 0);
@@ -231,6 +249,18 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
         const int32_t a = i0 > x0 ? i0 : x0, b = i1 < x1 ? i1 : x1;
         if (a < b) {
             const int32_t i = a - x0, c = a >> 1, pairs = (b - a) / 2;
+            if (isa == Isa::Sse2) {
+                for (int plane = 0; plane < 2; ++plane) {
+                    const uint8_t *eSrc = plane == 0 ? e.srcU : e.srcV, *oSrc = plane == 0 ? o.srcU : o.srcV;
+                    uint8_t *dst = (plane == 0 ? ou : ov) + c;
+                    if (hasE && hasO)
+                        MeanThroughColumns<true, true>(eSrc, oSrc, sxE + i, sxO + i, dst, pairs);
+                    else if (hasE)
+                        MeanThroughColumns<true, false>(eSrc, oSrc, sxE + i, sxO + i, dst, pairs);
+                    else
+                        MeanThroughColumns<false, true>(eSrc, oSrc, sxE + i, sxO + i, dst, pairs);
+                }
+            } else {
             if (hasE) PairColumns(sxE + i, pairs, cc.e0, cc.e1);
             if (hasO) PairColumns(sxO + i, pairs, cc.o0, cc.o1);
             for (int plane = 0; plane < 2; ++plane) {
@@ -250,6 +280,7 @@ void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, i
                     MeanEvenRow(cc.se0, cc.se1, dst, pairs);
                 else
                     MeanOddRow(cc.so0, cc.so1, dst, pairs);
+            }
             }
         }
         // The pairs at the spans' ends, pixel by pixel.
@@ -386,7 +417,7 @@ void ChromaSample(const CardRow &e, const CardRow &o, int64_t W, int32_t c, uint
 // x + 2i reads x + 2i + shift, so sample c + i reads (2c + shift)/2 + i),
 // sample by sample where a run of either row ends inside a sample and at the
 // span edges. Background 128 elsewhere over the whole pitch.
-void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
+inline void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
     const int64_t W = g.width;
     const RowRuns re(e, W), ro(o, W);
     LumaRowRuns(e, re, out.y + At(2 * cr, g.yPitch, 0), g.yPitch);
@@ -421,6 +452,15 @@ void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, cons
     for (int32_t c = in1; c < hi; ++c) ChromaSample(e, o, W, c, ou, ov);
 }
 
+// The row pairs on the AVX2 path: the column maps and means in wider vectors.
+EFX_AVX2_FUNCTION void DrawRowPairAvx2(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
+    DrawRowPair(e, o, out, g, cr, Isa::Avx2);
+}
+EFX_AVX2_FUNCTION void DrawRowPairRunsAvx2(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g,
+                                           int32_t cr) {
+    DrawRowPairRuns(e, o, out, g, cr);
+}
+
 }  // namespace
 
 void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const TransFrame *toFrame,
@@ -450,10 +490,11 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
     const int64_t minRun = isa == Isa::Sse2 ? kMinRun : 4 * kMinRun;
     for (int32_t cr = 0; cr < cRows; ++cr) {
         CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
-        if (LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun))
-            DrawRowPairRuns(e, od, out, g, cr);
+        const bool runs = LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun);
+        if (isa == Isa::Sse2)
+            runs ? DrawRowPairRuns(e, od, out, g, cr) : DrawRowPair(e, od, out, g, cr, isa);
         else
-            DrawRowPair(e, od, out, g, cr, isa);
+            runs ? DrawRowPairRunsAvx2(e, od, out, g, cr) : DrawRowPairAvx2(e, od, out, g, cr);
     }
 }
 
