@@ -1,6 +1,8 @@
 // "TrCirque": concentric rings of growing width; in the first half a disc
 // grows from the centre with its odd rings showing `to`, in the second half
 // it shrinks back with only its even rings still showing `from`.
+// The ring geometry (the planner) is in tr_cirque.h; this file writes its runs:
+// ring by ring where the disc is narrow, by a select mask where it is wide.
 #include "transitions/mask/tr_cirque.h"
 
 #include <algorithm>
@@ -34,79 +36,6 @@ template <typename Copy = ExactCopy>
 inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp, int32_t j0, int32_t j1,
                         Copy copy = {}) {
     for (int r = 0; r < rp.rows; ++r) CopySiteColumns(src, out, rp.site[r], j0, j1, copy);
-}
-
-// The rings as one row meets them: squared row distance dy2, the disc's
-// half-width xDisc on the row; `over` is the picture of the rings of parity
-// overParity inside the disc, `base` the other one.
-struct RingRow {
-    int64_t cx, dy2, xDisc, overParity;
-    const Planes &over, &base;
-    const int32_t *edges;  // e_k by ring where RingEdges follows them, else null
-
-    bool Over(int64_t k) const { return k % 2 == overParity; }
-    // Last x of ring k on the row: e_k = floor(sqrt(b_(k+1)^2 - dy2)), the
-    // disc's edge for the outermost ring.
-    int64_t Last(int64_t k) const {
-        return std::min<int64_t>(edges ? edges[k] : FloorSqrt(RingOuterD2(k) - dy2), xDisc);
-    }
-};
-
-// e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row,
-// followed from one row to the next one closer to the centre row (dy one
-// less): there e_k^2 grows by 2 dy - 1, which moves the root by less than one
-// where e_k >= dy, so e_k grows by one step or none; inner rings, rings met
-// for the first time and any other row order take the root. Frames with more
-// rings than the table holds take the roots every time.
-class RingEdges {
-public:
-    static constexpr int64_t kCapacity = 2048;
-    explicit RingEdges(int64_t kTop) : kTop_(kTop) {}
-
-    // The table for the row at distance dy from the centre row, or null.
-    const int32_t *Update(int64_t dy, int64_t k0) {
-        if (kTop_ >= kCapacity) return nullptr;
-        const int64_t dy2 = dy * dy;
-        const bool next = dy == dy_ - 1;  // the row after the last one, toward the centre
-        const int64_t first = next ? first_ : kTop_ + 1;
-        for (int64_t k = k0; k <= kTop_; ++k) {
-            const int64_t room = RingOuterD2(k) - dy2;
-            const int64_t e = k >= first ? e_[k] : -1;
-            e_[k] = int32_t(e >= 0 && e >= dy_ ? e + ((e + 1) * (e + 1) <= room) : FloorSqrt(room));
-        }
-        first_ = next ? std::min(first_, k0) : k0;
-        dy_ = dy;
-        return e_;
-    }
-
-private:
-    int64_t kTop_, first_ = 0, dy_ = -2;
-    int32_t e_[kCapacity];
-};
-
-// The runs of a row that meets the disc, left to right as (shows `over`,
-// first column, end column), unclipped: the outside, the rings from the
-// outermost in, ring k0 = RingOf(dy2) across the centre, the rings out again,
-// the outside. Rings wholly past the row's ends are not visited.
-template <typename Sink>
-void ForEachRun(const RingRow &ring, int32_t width, Sink &&sink) {
-    const int64_t cx = ring.cx, k0 = RingOf(ring.dy2);
-    const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, width - 1 - cx);
-    const int64_t kl = RingOf(ring.dy2 + xl * xl), kr = xr >= 0 ? RingOf(ring.dy2 + xr * xr) : k0;
-    sink(false, 0, cx - ring.xDisc);
-    int64_t e = ring.Last(kl);
-    for (int64_t k = kl; k > k0; --k) {
-        const int64_t inner = ring.Last(k - 1);
-        sink(ring.Over(k), cx - e, cx - inner);
-        e = inner;
-    }
-    sink(ring.Over(k0), cx - e, cx + e + 1);
-    for (int64_t k = k0 + 1; k <= kr; ++k) {
-        const int64_t outer = ring.Last(k);
-        sink(ring.Over(k), cx + e + 1, cx + outer + 1);
-        e = outer;
-    }
-    sink(false, cx + ring.xDisc + 1, int64_t(width));
 }
 
 // Writes the rows from runs added left to right without gaps; a run from the
@@ -158,22 +87,22 @@ struct MaskBuffers {
 // select mask: every run paints its part of the window's mask, left to
 // right, then one select pass per plane and row; chroma takes the mask of
 // the even columns.
-void BlendWindow(const Planes &out, const RowPair &rp, const RingRow &ring, int32_t wl, int32_t wr,
-                 MaskBuffers &buf, Isa isa) {
+void BlendWindow(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, const RingRow &ring,
+                 int32_t wl, int32_t wr, MaskBuffers &buf, Isa isa) {
     const int64_t n = wr - wl;
-    ForEachRun(ring, rp.width(), [&](bool over, int64_t j0, int64_t j1) {
+    ForEachRun(ring, rp.width(), [&](bool shows, int64_t j0, int64_t j1) {
         const int64_t p0 = std::clamp<int64_t>(j0 - wl, 0, n), p1 = std::clamp<int64_t>(j1 - wl, 0, n);
-        PaintRun(buf.mask, size_t(p0), size_t(p1), over ? 0xFF : 0);
+        PaintRun(buf.mask, size_t(p0), size_t(p1), shows ? 0xFF : 0);
     });
     const size_t cn = size_t(n + 1) / 2;
     const bool chroma = rp.site[0].chroma;
     if (chroma) EvenMask(buf.mask, buf.half, size_t(n));
     for (int r = 0; r < rp.rows; ++r) {
         const ptrdiff_t y = rp.site[r].y + wl, c = rp.site[r].c + wl / 2;
-        SelectBytes(isa, ring.over.y + y, ring.base.y + y, buf.mask, out.y + y, size_t(n));
+        SelectBytes(isa, over.y + y, base.y + y, buf.mask, out.y + y, size_t(n));
         if (chroma) {
-            SelectBytes(isa, ring.over.u + c, ring.base.u + c, buf.half, out.u + c, cn);
-            SelectBytes(isa, ring.over.v + c, ring.base.v + c, buf.half, out.v + c, cn);
+            SelectBytes(isa, over.u + c, base.u + c, buf.half, out.u + c, cn);
+            SelectBytes(isa, over.v + c, base.v + c, buf.half, out.v + c, cn);
         }
     }
 }
@@ -231,7 +160,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        const RingRow ring{cx, dy2, xDisc, overParity, over, base, edges.Update(dy, RingOf(dy2))};
+        const RingRow ring{cx, dy2, xDisc, overParity, edges.Update(dy, RingOf(dy2))};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
@@ -246,7 +175,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         for (int32_t wl = dl; wl < dr;) {
             int32_t n = std::min(dr - wl, kMaskCols);
             if (dr - wl - n > 0 && dr - wl - n < 32) n = (dr - wl - 32) & ~1;
-            BlendWindow(out, rp, ring, wl, wl + n, buf, isa);
+            BlendWindow(over, base, out, rp, ring, wl, wl + n, buf, isa);
             wl += n;
         }
         CopyColumns(base, out, rp, dr, g.width);

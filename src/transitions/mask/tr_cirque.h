@@ -2,8 +2,11 @@
 // distance d from the centre has b_k < d <= b_(k+1), b_k = (k^2 - k + 2)/2
 // (1, 2, 4, 7, 11, ...), so ring k is k pixels wide; the test is done on
 // integer squares. d2 <= 1 (the centre and its four neighbours) is ring 0.
+// This header is the transition's planner: the rings a row meets, as runs of
+// columns in integers; tr_cirque.cpp writes them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -50,6 +53,78 @@ inline int32_t RingOf(int64_t d2) {
     int64_t k = (FloorSqrt(8 * n + 1) - 1) / 2;  // largest k with k(k+1)/2 <= n
     if (k * (k + 1) / 2 < n) ++k;
     return int32_t(k);
+}
+
+// The rings as one row meets them: squared row distance dy2, the disc's
+// half-width xDisc on the row; the rings of parity overParity inside the disc
+// show the `over` picture, everything else the `base` one.
+struct RingRow {
+    int64_t cx, dy2, xDisc, overParity;
+    const int32_t *edges;  // e_k by ring where RingEdges follows them, else null
+
+    bool Over(int64_t k) const { return k % 2 == overParity; }
+    // Last x of ring k on the row: e_k = floor(sqrt(b_(k+1)^2 - dy2)), the
+    // disc's edge for the outermost ring.
+    int64_t Last(int64_t k) const {
+        return std::min<int64_t>(edges ? edges[k] : FloorSqrt(RingOuterD2(k) - dy2), xDisc);
+    }
+};
+
+// e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row,
+// followed from one row to the next one closer to the centre row (dy one
+// less): there e_k^2 grows by 2 dy - 1, which moves the root by less than one
+// where e_k >= dy, so e_k grows by one step or none; inner rings, rings met
+// for the first time and any other row order take the root. Frames with more
+// rings than the table holds take the roots every time.
+class RingEdges {
+public:
+    static constexpr int64_t kCapacity = 2048;
+    explicit RingEdges(int64_t kTop) : kTop_(kTop) {}
+
+    // The table for the row at distance dy from the centre row, or null.
+    const int32_t *Update(int64_t dy, int64_t k0) {
+        if (kTop_ >= kCapacity) return nullptr;
+        const int64_t dy2 = dy * dy;
+        const bool next = dy == dy_ - 1;  // the row after the last one, toward the centre
+        const int64_t first = next ? first_ : kTop_ + 1;
+        for (int64_t k = k0; k <= kTop_; ++k) {
+            const int64_t room = RingOuterD2(k) - dy2;
+            const int64_t e = k >= first ? e_[k] : -1;
+            e_[k] = int32_t(e >= 0 && e >= dy_ ? e + ((e + 1) * (e + 1) <= room) : FloorSqrt(room));
+        }
+        first_ = next ? std::min(first_, k0) : k0;
+        dy_ = dy;
+        return e_;
+    }
+
+private:
+    int64_t kTop_, first_ = 0, dy_ = -2;
+    int32_t e_[kCapacity];
+};
+
+// The runs of a row that meets the disc, left to right as (shows `over`,
+// first column, end column), unclipped: the outside, the rings from the
+// outermost in, ring k0 = RingOf(dy2) across the centre, the rings out again,
+// the outside. Rings wholly past the row's ends are not visited.
+template <typename Sink>
+void ForEachRun(const RingRow &ring, int32_t width, Sink &&sink) {
+    const int64_t cx = ring.cx, k0 = RingOf(ring.dy2);
+    const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, width - 1 - cx);
+    const int64_t kl = RingOf(ring.dy2 + xl * xl), kr = xr >= 0 ? RingOf(ring.dy2 + xr * xr) : k0;
+    sink(false, 0, cx - ring.xDisc);
+    int64_t e = ring.Last(kl);
+    for (int64_t k = kl; k > k0; --k) {
+        const int64_t inner = ring.Last(k - 1);
+        sink(ring.Over(k), cx - e, cx - inner);
+        e = inner;
+    }
+    sink(ring.Over(k0), cx - e, cx + e + 1);
+    for (int64_t k = k0 + 1; k <= kr; ++k) {
+        const int64_t outer = ring.Last(k);
+        sink(ring.Over(k), cx + e + 1, cx + outer + 1);
+        e = outer;
+    }
+    sink(false, cx + ring.xDisc + 1, int64_t(width));
 }
 
 }  // namespace efx
