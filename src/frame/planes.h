@@ -96,6 +96,34 @@ struct ExactCopy {
     }
 };
 
+// The same with the output's whole 16-byte blocks stored past the caches.
+struct StreamCopy {
+    void operator()(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t) const {
+        StreamBytes(src + j0, dst + j0, size_t(j1 - j0));
+    }
+};
+
+// Frames whose three pictures together pass a last-level cache of the usual
+// size (one frame above 8 MiB, as from 3840 x 2160 on) are written with
+// streaming stores, decided once per call from the frame size: the pictures
+// read would otherwise be evicted by the output's lines on their way in.
+constexpr int64_t kStreamFrameBytes = int64_t(8) << 20;
+inline bool StreamsRows(const Geometry &g) {
+    const int64_t luma = int64_t(g.yPitch) * g.height, chroma = int64_t(g.uPitch) * ChromaRows(g.height);
+    return luma + 2 * chroma > kStreamFrameBytes;
+}
+
+// Calls body(copy) with the row copy this call's frame size asks for.
+template <typename Body>
+inline void WithRowCopy(const Geometry &g, Body &&body) {
+    if (StreamsRows(g)) {
+        body(StreamCopy{});
+        StreamFence();
+    } else {
+        body(ExactCopy{});
+    }
+}
+
 // The span form of the mask rule: luma columns [j0, j1) of the row come from
 // `src` at the same bytes, and on an even row the chroma samples of the even
 // columns inside the span, (j0 + 1)/2 ... (j1 - 1)/2, follow them. `copy`
@@ -116,9 +144,10 @@ inline void CopySiteColumns(const Planes &src, const Planes &dst, const SiteRow 
 }
 
 // The same for row i of the geometry.
-inline void CopySiteSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0,
-                         int32_t j1) {
-    CopySiteColumns(src, dst, SiteRowOf(g, i), j0, j1);
+template <typename Copy = ExactCopy>
+inline void CopySiteSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0, int32_t j1,
+                         Copy copy = {}) {
+    CopySiteColumns(src, dst, SiteRowOf(g, i), j0, j1, copy);
 }
 
 }  // namespace efx

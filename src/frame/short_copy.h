@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define EFX_STREAM_SSE2 1
+#endif
+
 namespace efx {
 
 // n bytes from `src` to `dst` (not overlapping each other).
@@ -50,5 +55,31 @@ struct BlockCopyIntoNext {
         CopyBytesIntoNext(src + j0, dst + j0, size_t(j1 - j0), size_t(end - j0));
     }
 };
+
+// n bytes from `src` to `dst` with the aligned 16-byte blocks of `dst`
+// stored past the caches (non-temporal), the unaligned ends as CopyBytes
+// does; short runs are plain copies. A call that streams ends with
+// StreamFence().
+inline void StreamBytes(const uint8_t *src, uint8_t *dst, size_t n) {
+#if defined(EFX_STREAM_SSE2)
+    if (n < 64) return CopyBytes(src, dst, n);
+    const size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
+    CopyBytes(src, dst, head);
+    size_t k = head;
+    for (; k + 16 <= n; k += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(dst + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k)));
+    CopyBytes(src + k, dst + k, n - k);
+#else
+    CopyBytes(src, dst, n);
+#endif
+}
+
+// Orders the streamed stores before anything the caller does next.
+inline void StreamFence() {
+#if defined(EFX_STREAM_SSE2)
+    _mm_sfence();
+#endif
+}
 
 }  // namespace efx

@@ -23,9 +23,11 @@ inline int32_t AdvanceToFirstTrue(int32_t at, int32_t hi, Test holds) {
 // the same bytes (CopySiteSpan). Runs must be added left to right without
 // gaps; a run that continues the previous one from the same picture is merged
 // with it, so a row costs one copy per change of picture.
+template <typename Copy = ExactCopy>
 class RowSpans {
 public:
-    RowSpans(const Planes &out, const Geometry &g, int32_t row) : out_(out), g_(g), row_(row) {}
+    RowSpans(const Planes &out, const Geometry &g, int32_t row, Copy copy = {})
+        : out_(out), g_(g), row_(row), copy_(copy) {}
     RowSpans(const RowSpans &) = delete;
     RowSpans &operator=(const RowSpans &) = delete;
     ~RowSpans() { Flush(); }
@@ -45,7 +47,7 @@ public:
     // CopySiteSpan of the pending run.
     void Flush() {
         if (!src_) return;
-        CopySiteColumns(*src_, out_, SiteRowOf(g_, row_), begin_, end_);
+        CopySiteColumns(*src_, out_, SiteRowOf(g_, row_), begin_, end_, copy_);
         src_ = nullptr;
     }
 
@@ -53,6 +55,7 @@ private:
     const Planes &out_;
     const Geometry &g_;
     int32_t row_;
+    Copy copy_;
     const Planes *src_ = nullptr;
     int32_t begin_ = 0, end_ = 0;
 };

@@ -20,15 +20,17 @@ void ERASEFX_CALL Bar(TransFrame *outFrame, const TransFrame *fromFrame, const T
     const int64_t n = ((int64_t(g.height) + 31) / 32 + (int64_t(g.width) + 31) / 32) * 32;
     const int64_t t = TruncInt64(double(n) * pr.position / pr.duration + 0.5);
     const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
-    for (int32_t top = 0; top < g.height; top += 32) {
-        const int64_t r = t - int64_t(top);  // 32 * (i/32) for every row of this band
-        const int32_t edge = r <= 0 ? 0 : (r >= g.width ? g.width : int32_t(r));
-        const int32_t bottom = g.height - top < 32 ? g.height : top + 32;
-        for (int32_t i = top; i < bottom; ++i) {
-            CopySiteSpan(to, out, g, i, 0, edge);
-            CopySiteSpan(from, out, g, i, edge, g.width);
+    WithRowCopy(g, [&](auto copy) {
+        for (int32_t top = 0; top < g.height; top += 32) {
+            const int64_t r = t - int64_t(top);  // 32 * (i/32) for every row of this band
+            const int32_t edge = r <= 0 ? 0 : (r >= g.width ? g.width : int32_t(r));
+            const int32_t bottom = g.height - top < 32 ? g.height : top + 32;
+            for (int32_t i = top; i < bottom; ++i) {
+                CopySiteSpan(to, out, g, i, 0, edge, copy);
+                CopySiteSpan(from, out, g, i, edge, g.width, copy);
+            }
         }
-    }
+    });
 }
 
 }  // namespace efx

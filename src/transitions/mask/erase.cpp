@@ -17,10 +17,12 @@ void ERASEFX_CALL Erase(TransFrame *outFrame, const TransFrame *fromFrame, const
     const Progress pr = EffectiveProgress(*progress);
     const int32_t t = Clamp(RoundHalfUp(g.width * pr.position / pr.duration), 0, g.width);
     const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
-    for (int32_t i = 0; i < g.height; ++i) {
-        CopySiteSpan(to, out, g, i, 0, t);
-        CopySiteSpan(from, out, g, i, t, g.width);
-    }
+    WithRowCopy(g, [&](auto copy) {
+        for (int32_t i = 0; i < g.height; ++i) {
+            CopySiteSpan(to, out, g, i, 0, t, copy);
+            CopySiteSpan(from, out, g, i, t, g.width, copy);
+        }
+    });
 }
 
 }  // namespace efx
