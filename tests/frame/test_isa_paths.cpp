@@ -19,12 +19,17 @@ namespace {
 
 const Isa kPaths[] = {Isa::Sse2, Isa::Avx2, Isa::Avx512};
 
-// Sets ERASEFX_ISA for the scope and puts the previous value back.
+// Sets ERASEFX_ISA (unsets it for null) for the scope and puts the previous
+// value back.
 class ForcedIsa {
 public:
-    explicit ForcedIsa(Isa isa) {
+    explicit ForcedIsa(Isa isa) : ForcedIsa(IsaName(isa)) {}
+    explicit ForcedIsa(const char *value) {
         if (const char *old = std::getenv("ERASEFX_ISA")) old_ = old, had_ = true;
-        setenv("ERASEFX_ISA", IsaName(isa), 1);
+        if (value)
+            setenv("ERASEFX_ISA", value, 1);
+        else
+            unsetenv("ERASEFX_ISA");
     }
     ~ForcedIsa() {
         if (had_)
@@ -45,10 +50,15 @@ TEST(IsaPaths, TheVariableChoosesEverySupportedPath) {
         ForcedIsa forced(isa);
         EXPECT_EQ(ActiveIsa(), isa) << IsaName(isa);
     }
-    // An unknown name leaves the CPU's own choice.
-    const Isa own = ActiveIsa();
-    ForcedIsa forced(Isa::Sse2);
-    setenv("ERASEFX_ISA", "mmx", 1);
+    // An unknown name leaves the CPU's own choice, the widest path it runs.
+    Isa own = Isa::Sse2;
+    {
+        ForcedIsa unset(nullptr);
+        own = ActiveIsa();
+    }
+    for (Isa isa : kPaths)
+        if (IsaSupported(isa)) EXPECT_GE(int(own), int(isa));
+    ForcedIsa unknown("mmx");
     EXPECT_EQ(ActiveIsa(), own);
 }
 
