@@ -56,8 +56,10 @@ TEST(IsaPaths, TheVariableChoosesEverySupportedPath) {
         ForcedIsa unset(nullptr);
         own = ActiveIsa();
     }
-    for (Isa isa : kPaths)
-        if (IsaSupported(isa)) EXPECT_GE(int(own), int(isa));
+    for (Isa isa : kPaths) {
+        if (!IsaSupported(isa)) continue;
+        EXPECT_GE(int(own), int(isa));
+    }
     ForcedIsa unknown("mmx");
     EXPECT_EQ(ActiveIsa(), own);
 }
