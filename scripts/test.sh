@@ -40,7 +40,7 @@ echo "== every instruction-set path this CPU runs against the reference"
 for isa in sse2 avx2; do
   if [ "$isa" = avx2 ] && ! grep -qw avx2 /proc/cpuinfo; then continue; fi
   ERASEFX_ISA=$isa ./build/native/tests/erasefx_tests --gtest_brief=1 \
-    --gtest_filter='Differential*:Sweep*:IsaPaths*:Turn*:TrCirque*'
+    --gtest_filter='*Differential*:*Sweep*:IsaPaths*:Turn*:TrCirque*'
 done
 
 echo "== Python package: pip install into a fresh virtual environment, the tests against it"
