@@ -16,6 +16,9 @@ const char *IsaName(Isa isa) {
 
 bool IsaSupported(Isa isa) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+    // The CPU's features as the compiler's runtime read them at load; a host
+    // calling from its own constructors may come first, so make sure.
+    __builtin_cpu_init();
     switch (isa) {
         case Isa::Sse2: return true;
         case Isa::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
