@@ -92,9 +92,46 @@ __attribute__((target("avx2"))) void GatherAvx2(const uint8_t *src, ptrdiff_t li
     }
     GatherScalar(src, idx + i, dst + i, n - i);
 }
+
+__attribute__((target("avx2"))) void GatherManyAvx2(const uint8_t *const *srcs, int count, ptrdiff_t limit,
+                                                    const int32_t *idx, uint8_t *const *dsts, int32_t n) {
+    int32_t i = 0;
+    const __m128i fifteen = _mm_set1_epi8(15), sixteen = _mm_set1_epi8(16);
+    for (; i + 16 <= n; i += 16) {
+        const int32_t base = idx[i];
+        if (idx[i + 15] - base >= 32 || base + 32 > limit) {
+            for (int k = 0; k < count; ++k)
+                if (!GatherShifted16(srcs[k], limit, idx + i, dsts[k] + i))
+                    GatherScalar(srcs[k], idx + i, dsts[k] + i, 16);
+            continue;
+        }
+        const __m256i b = _mm256_set1_epi32(base);
+        const __m256i lo = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx + i)), b);
+        const __m256i hi = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx + i + 8)), b);
+        const __m256i w = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+        const __m128i off = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+        const __m128i inFirst = _mm_or_si128(off, _mm_cmpgt_epi8(off, fifteen));
+        const __m128i inSecond = _mm_sub_epi8(off, sixteen);
+        for (int k = 0; k < count; ++k) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(srcs[k] + base));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(srcs[k] + base + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dsts[k] + i),
+                             _mm_or_si128(_mm_shuffle_epi8(first, inFirst), _mm_shuffle_epi8(second, inSecond)));
+        }
+    }
+    for (int k = 0; k < count; ++k) GatherScalar(srcs[k], idx + i, dsts[k] + i, n - i);
+}
 #endif
 
 }  // namespace
+
+void GatherBytesMany(Isa isa, const uint8_t *const *srcs, int count, ptrdiff_t limit, const int32_t *idx,
+                     uint8_t *const *dsts, int32_t n) {
+#if defined(EFX_GATHER_AVX2)
+    if (isa != Isa::Sse2) return GatherManyAvx2(srcs, count, limit, idx, dsts, n);
+#endif
+    for (int k = 0; k < count; ++k) GatherBytes(isa, srcs[k], limit, idx, dsts[k], n);
+}
 
 void GatherBytes(Isa isa, const uint8_t *src, ptrdiff_t limit, const int32_t *idx, uint8_t *dst, int32_t n) {
 #if defined(EFX_GATHER_AVX2)

@@ -15,4 +15,10 @@ namespace efx {
 // columns lie within 32 bytes.
 void GatherBytes(Isa isa, const uint8_t *src, ptrdiff_t limit, const int32_t *idx, uint8_t *dst, int32_t n);
 
+// The same gather by one map from `count` (1 ... 4) rows at once, dsts[k][i]
+// = srcs[k][idx[i]], each row readable up to `limit`: the map's offsets are
+// worked out once per block for all of them.
+void GatherBytesMany(Isa isa, const uint8_t *const *srcs, int count, ptrdiff_t limit, const int32_t *idx,
+                     uint8_t *const *dsts, int32_t n);
+
 }  // namespace efx

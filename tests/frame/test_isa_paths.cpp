@@ -92,6 +92,21 @@ TEST(IsaPaths, GatherMatchesAPlainLoop) {
                 for (int32_t i = 0; i < n; ++i) want[size_t(i)] = src[size_t(idx[size_t(i)])];
                 GatherBytes(isa, src.data(), limit, idx.data(), got.data(), n);
                 ASSERT_EQ(got, want) << "kind " << kind << " n " << n;
+                // The same map over several rows at once, each its own bytes.
+                const int count = 1 + int(rng.Below(4));
+                std::vector<std::vector<uint8_t>> rows(size_t(count), src), outs(size_t(count), got);
+                const uint8_t *srcs[4];
+                uint8_t *dsts[4];
+                for (int k = 0; k < count; ++k) {
+                    for (auto &b : rows[size_t(k)]) b = rng.Byte();
+                    srcs[k] = rows[size_t(k)].data();
+                    dsts[k] = outs[size_t(k)].data();
+                }
+                GatherBytesMany(isa, srcs, count, limit, idx.data(), dsts, n);
+                for (int k = 0; k < count; ++k)
+                    for (int32_t i = 0; i < n; ++i)
+                        ASSERT_EQ(outs[size_t(k)][size_t(i)], rows[size_t(k)][size_t(idx[size_t(i)])])
+                            << "row " << k << " of " << count << ", kind " << kind << " n " << n << " at " << i;
             }
     }
 }

@@ -195,7 +195,8 @@ inline void PairColumns(const int32_t *sx, int32_t pairs, int32_t *even, int32_t
 // The samples of one chunk's interior pairs, gathered per row and pixel.
 struct ChunkChroma {
     int32_t e0[kChunk / 2], e1[kChunk / 2], o0[kChunk / 2], o1[kChunk / 2];
-    uint8_t se0[kChunk / 2], se1[kChunk / 2], so0[kChunk / 2], so1[kChunk / 2];
+    uint8_t eu0[kChunk / 2], eu1[kChunk / 2], ev0[kChunk / 2], ev1[kChunk / 2];
+    uint8_t ou0[kChunk / 2], ou1[kChunk / 2], ov0[kChunk / 2], ov1[kChunk / 2];
 };
 
 // One chroma row: its even luma row `e` and odd luma row `o` (either may be
@@ -262,24 +263,33 @@ inline void DrawRowPair(CardRow &e, CardRow &o, const Planes &out, const Geometr
                 }
             } else {
             if (hasE) PairColumns(sxE + i, pairs, cc.e0, cc.e1);
-            if (hasO) PairColumns(sxO + i, pairs, cc.o0, cc.o1);
-            for (int plane = 0; plane < 2; ++plane) {
-                const uint8_t *eSrc = plane == 0 ? e.srcU : e.srcV, *oSrc = plane == 0 ? o.srcU : o.srcV;
-                uint8_t *dst = (plane == 0 ? ou : ov) + c;
+            if (hasO && !shared) PairColumns(sxO + i, pairs, cc.o0, cc.o1);
+            // Each map's offsets once for every row it reads: both planes, and
+            // both rows where they share their columns.
+            const uint8_t *eRows[4] = {e.srcU, e.srcV, o.srcU, o.srcV};
+            uint8_t *firsts[4] = {cc.eu0, cc.ev0, cc.ou0, cc.ov0}, *seconds[4] = {cc.eu1, cc.ev1, cc.ou1, cc.ov1};
+            if (shared) {
+                GatherBytesMany(isa, eRows, 4, g.uPitch, cc.e0, firsts, pairs);
+                GatherBytesMany(isa, eRows, 4, g.uPitch, cc.e1, seconds, pairs);
+            } else {
                 if (hasE) {
-                    GatherBytes(isa, eSrc, g.uPitch, cc.e0, cc.se0, pairs);
-                    GatherBytes(isa, eSrc, g.uPitch, cc.e1, cc.se1, pairs);
+                    GatherBytesMany(isa, eRows, 2, g.uPitch, cc.e0, firsts, pairs);
+                    GatherBytesMany(isa, eRows, 2, g.uPitch, cc.e1, seconds, pairs);
                 }
                 if (hasO) {
-                    GatherBytes(isa, oSrc, g.uPitch, cc.o0, cc.so0, pairs);
-                    GatherBytes(isa, oSrc, g.uPitch, cc.o1, cc.so1, pairs);
+                    GatherBytesMany(isa, eRows + 2, 2, g.uPitch, cc.o0, firsts + 2, pairs);
+                    GatherBytesMany(isa, eRows + 2, 2, g.uPitch, cc.o1, seconds + 2, pairs);
                 }
-                if (hasE && hasO)
-                    MeanBothRows(cc.se0, cc.se1, cc.so0, cc.so1, dst, pairs);
-                else if (hasE)
-                    MeanEvenRow(cc.se0, cc.se1, dst, pairs);
-                else
-                    MeanOddRow(cc.so0, cc.so1, dst, pairs);
+            }
+            if (hasE && hasO) {
+                MeanBothRows(cc.eu0, cc.eu1, cc.ou0, cc.ou1, ou + c, pairs);
+                MeanBothRows(cc.ev0, cc.ev1, cc.ov0, cc.ov1, ov + c, pairs);
+            } else if (hasE) {
+                MeanEvenRow(cc.eu0, cc.eu1, ou + c, pairs);
+                MeanEvenRow(cc.ev0, cc.ev1, ov + c, pairs);
+            } else {
+                MeanOddRow(cc.ou0, cc.ou1, ou + c, pairs);
+                MeanOddRow(cc.ov0, cc.ov1, ov + c, pairs);
             }
             }
         }
