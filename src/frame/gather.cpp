@@ -1,6 +1,9 @@
 #include "frame/gather.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#define EFX_GATHER_SSE2 1
+#endif
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
@@ -21,6 +24,7 @@ inline void GatherScalar(const uint8_t *src, const int32_t *idx, uint8_t *dst, i
     for (; i < n; ++i) dst[i] = src[idx[i]];
 }
 
+#if defined(EFX_GATHER_SSE2)
 // Bit i set where idx[i] - i equals `shift` (i < 16).
 inline unsigned ShiftMask(const int32_t *idx, int32_t shift) {
     const __m128i s = _mm_set1_epi32(shift);
@@ -61,6 +65,12 @@ void GatherSse2(const uint8_t *src, ptrdiff_t limit, const int32_t *idx, uint8_t
         if (!GatherShifted16(src, limit, idx + i, dst + i)) GatherScalar(src, idx + i, dst + i, 16);
     GatherScalar(src, idx + i, dst + i, n - i);
 }
+#else
+// Targets without SSE2 (WebAssembly, for one): a plain loop.
+void GatherSse2(const uint8_t *src, ptrdiff_t, const int32_t *idx, uint8_t *dst, int32_t n) {
+    GatherScalar(src, idx, dst, n);
+}
+#endif
 
 #if defined(EFX_GATHER_AVX2)
 // Blocks of 16 whose columns lie within 32 bytes: two loads and two byte
