@@ -5,10 +5,9 @@
 //
 // Only rows where every pixel switches once, from `from` to `to`, at a
 // position that depends on the pixel alone, and shows the picture in place,
-// have a map: erase, bar, nTriangle and TrCirque. The others move the
-// pictures, re-cut their bands as they go (blind) or switch pixels back
-// (Triangle3's bounce). 4Triangle and Triangle2 are masks over unmoved
-// pictures too, but have no map yet.
+// have a map: erase, bar, 4Triangle, nTriangle, Triangle2 and TrCirque. The
+// others move the pictures, re-cut their bands as they go (blind) or switch
+// pixels back (Triangle3's bounce).
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -16,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,19 +29,22 @@ const char kLumasHelp[] =
     "usage: erasefx lumas -o DIR [--size WIDTHxHEIGHT] [--format pgm|png|both]\n"
     "\n"
     "Writes a 16-bit luma map per transition that is a fixed threshold over the\n"
-    "pictures (erase, bar, nTriangle, TrCirque) as DIR/erasefx_<name>.pgm and .png.\n"
+    "pictures (erase, bar, 4Triangle, nTriangle, Triangle2, TrCirque) as\n"
+    "DIR/erasefx_<name>.pgm and .png.\n"
     "Make them at the size of the project: a map scaled to another size is\n"
     "sampled, not redrawn. Default size 1920x1080, both formats.\n";
 
 constexpr int kMaxSide = 16384;
 
-// Each row as two functions of pixel (i, j) of a w x h frame: Shows, whether
-// it shows `to` at position p, in the row's own double arithmetic; At, the
+// Each row as functions of pixel (i, j) of a w x h frame: Shows, whether it
+// shows `to` at position p, in the row's own double arithmetic; At, the
 // position where that starts, in exact arithmetic (1 or more: never before
-// the end).
+// the end), for a shaping row in its shaped position; Unshape, for those, the
+// position whose shaped value that is.
 struct Row {
     bool (*shows)(int64_t i, int64_t j, int64_t w, int64_t h, double p);
     double (*at)(int64_t i, int64_t j, int64_t w, int64_t h);
+    double (*unshape)(double shaped) = nullptr;
 };
 
 // erase: column j shows `to` once trunc(w p + 0.5) > j.
@@ -56,6 +59,42 @@ bool BarShows(int64_t i, int64_t j, int64_t w, int64_t h, double p) {
 }
 double BarAt(int64_t i, int64_t j, int64_t w, int64_t h) {
     return (double(j + 32 * (i / 32)) + 0.5) / double(BarPath(w, h));
+}
+
+// 4Triangle: with slope = 2h / w and shift = trunc(w p 0.5 + 0.5), a pixel
+// shows `from` while one of the four triangle tests holds. Each holds on
+// fewer pixels as shift grows, so a pixel turns at the first shift that
+// clears it, and shift reaches s at p = (2s - 1) / w. Where the diagonals meet
+// a few pixels are clear at shift 0 already: `to` from position 0 on.
+int64_t TriangleRows(int64_t difference, double slope) { return int64_t(double(difference) * slope + 0.5); }
+bool FourTriangleFrom(int64_t i, int64_t j, int64_t w, int64_t h, int64_t shift) {
+    const double slope = double(2 * h) / double(w);
+    const int64_t splitX = (w + 1) / 2;
+    if (j < splitX - shift && i >= h - TriangleRows(splitX - j - shift, slope)) return true;
+    if (j >= splitX && j < 2 * splitX - shift && i >= h - TriangleRows(w - j - shift, slope)) return true;
+    if (j >= shift && j <= splitX && i < TriangleRows(j - shift, slope)) return true;
+    return j >= splitX + shift && i < TriangleRows(j - splitX - shift, slope);
+}
+bool FourTriangleShows(int64_t i, int64_t j, int64_t w, int64_t h, double p) {
+    return !FourTriangleFrom(i, j, w, h, int64_t(double(w) * p * 0.5 + 0.5));
+}
+// The first value in [lo, hi] where `clear` holds, `clear` false then true
+// as the value grows; hi + 1 when it never holds.
+template <typename Clear>
+int64_t FirstClear(int64_t lo, int64_t hi, Clear clear) {
+    ++hi;
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (clear(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    return lo;
+}
+// Where an inset or shift of w * p * 0.5 + 0.5, truncated, reaches s.
+double Reaches(int64_t s, int64_t w) { return s == 0 ? 0.0 : double(2 * s - 1) / double(w); }
+double FourTriangleAt(int64_t i, int64_t j, int64_t w, int64_t h) {
+    const int64_t s = FirstClear(0, (w + 1) / 2, [&](int64_t k) { return !FourTriangleFrom(i, j, w, h, k); });
+    return Reaches(s, w);
 }
 
 // nTriangle: with rise = h (1 - p) / tw, column m of a tooth shows `to` from
@@ -75,6 +114,70 @@ double NTriangleAt(int64_t i, int64_t j, int64_t w, int64_t h) {
     const double upper = m == 0 ? 0.0 : 1.0 - (double(i) + 0.5) * double(tw) / (double(m) * double(h));
     const double lower = 1.0 - (double(h - i) - 0.5) * double(tw) / (double(tw - m) * double(h));
     return std::max(upper, lower);
+}
+
+// Triangle2: the shaped position q = Smoothstep(SineEase(p)) (duration 1, in
+// the row's order of operations); `from` throughout below q = 0.001, then in
+// the four triangles whose apexes insetX = trunc(w q 0.5 + 0.5) and insetY
+// (from h) pull toward the edges. The side triangles shrink as insetX grows
+// and the top and bottom ones as insetY grows, so a pixel turns at the
+// shaped position where both insets have cleared it, unshaped through the
+// curve. Pixel (0, cx) stays in the top triangle even at q = 1.
+constexpr double kTwoPi = 6.283185307179586;
+double SineEase(double p) { return p - std::sin(p * kTwoPi) / kTwoPi; }
+double Smoothstep(double p) { return (3.0 * p) * p - ((2.0 * p) * p) * p; }
+int64_t TriangleHalf(int64_t centre, int64_t span, int64_t distance) {
+    return int64_t(double(centre) / (double(span) + 0.000001) * double(distance) + 0.5);
+}
+bool InSideTriangles(int64_t i, int64_t j, int64_t w, int64_t h, int64_t insetX) {
+    const int64_t cx = (w + 1) / 2, cy = (h + 1) / 2, span = cx - insetX;
+    if (j <= span) {
+        const int64_t t = TriangleHalf(cy, span, span - j);
+        if (cy - t < i && i < cy + t) return true;
+    }
+    if (j >= cx + insetX) {
+        const int64_t t = TriangleHalf(cy, span, j - cx - insetX);
+        if (cy - t < i && i < cy + t) return true;
+    }
+    return false;
+}
+bool InTopBottomTriangles(int64_t i, int64_t j, int64_t w, int64_t h, int64_t insetY) {
+    const int64_t cx = (w + 1) / 2, cy = (h + 1) / 2, span = cy - insetY;
+    if (i <= span) {
+        const int64_t t = TriangleHalf(cx, span, span - i);
+        if (cx - t <= j && j <= cx + t) return true;
+    }
+    if (i >= cy + insetY) {
+        const int64_t t = TriangleHalf(cx, span, i - cy - insetY);
+        if (cx - t <= j && j <= cx + t) return true;
+    }
+    return false;
+}
+bool Triangle2Shows(int64_t i, int64_t j, int64_t w, int64_t h, double p) {
+    const double q = Smoothstep(SineEase(p));
+    if (q < 0.001) return false;
+    const int64_t insetX = int64_t(double(w) * q * 0.5 + 0.5), insetY = int64_t(double(h) * q * 0.5 + 0.5);
+    return !InSideTriangles(i, j, w, h, insetX) && !InTopBottomTriangles(i, j, w, h, insetY);
+}
+double Triangle2At(int64_t i, int64_t j, int64_t w, int64_t h) {
+    const int64_t cx = (w + 1) / 2, cy = (h + 1) / 2;
+    const int64_t sx = FirstClear(0, cx, [&](int64_t k) { return !InSideTriangles(i, j, w, h, k); });
+    const int64_t sy = FirstClear(0, cy, [&](int64_t k) { return !InTopBottomTriangles(i, j, w, h, k); });
+    if (sy > cy) return 2.0;  // (0, cx): never
+    return std::max({0.001, Reaches(sx, w), Reaches(sy, h)});
+}
+// The position p in [0, 1] where Smoothstep(SineEase(p)) = q, both rising,
+// by bisection in long double.
+double Triangle2Unshape(double q) {
+    if (q >= 1.0) return q;
+    const long double pi2 = 6.283185307179586476925286766559L;
+    long double lo = 0.0L, hi = 1.0L;
+    for (int k = 0; k < 80; ++k) {
+        const long double mid = (lo + hi) / 2, u = mid - std::sin(mid * pi2) / pi2;
+        if (u * u * (3 - 2 * u) < (long double)q) lo = mid;
+        else hi = mid;
+    }
+    return double(hi);
 }
 
 // TrCirque: ring k holds b_k < d <= b_(k+1), b_k = (k^2 - k + 2)/2, ring 0
@@ -116,27 +219,41 @@ struct Map {
 };
 const Map kMaps[] = {{"erase", {EraseShows, EraseAt}},
                      {"bar", {BarShows, BarAt}},
+                     {"4Triangle", {FourTriangleShows, FourTriangleAt}},
                      {"nTriangle", {NTriangleShows, NTriangleAt}},
+                     {"Triangle2", {Triangle2Shows, Triangle2At, Triangle2Unshape}},
                      {"TrCirque", {TrCirqueShows, TrCirqueAt}}};
 
-// Grey level of a pixel: MLT's luma shows `to` where trunc(p * 65536) >= L.
-// L = floor(at * 65536), one more where the row itself does not yet show
-// `to` at `at` (a strict test, or its doubles rounding the other way), so
-// MLT switches in the same 1/65536 step of the position as erasefx and
-// agrees with it on the switch position itself (frame positions like 1/10
-// often are one); within the rest of that step the two may differ. Held to
-// 1 ... 65535, so that position 0 is the first picture and a pixel that
-// turns only at the end turns last.
-uint16_t Level(const Row &row, int64_t i, int64_t j, int64_t w, int64_t h) {
-    const double at = row.at(i, j, w, h);
+// Grey level of a pixel that turns at `at`: MLT's luma shows `to` where
+// trunc(p * 65536) >= L. L = floor(at * 65536), one more where the row itself
+// does not yet show `to` at `at` (a strict test, or its doubles rounding the
+// other way), so MLT switches in the same 1/65536 step of the position as
+// erasefx and agrees with it on the switch position itself (frame positions
+// like 1/10 often are one); within the rest of that step the two may differ.
+// Held to 1 ... 65535, so that position 0 is the first picture and a pixel
+// that turns only at the end turns last; 0 only where the row itself shows
+// `to` at position 0.
+uint16_t Level(const Row &row, double at, int64_t i, int64_t j, int64_t w, int64_t h) {
     const double l = std::floor(at * 65536.0) + (at < 1.0 && row.shows(i, j, w, h, at) ? 0.0 : 1.0);
-    return uint16_t(std::clamp(l, 1.0, 65535.0));
+    const double lowest = row.shows(i, j, w, h, 0.0) ? 0.0 : 1.0;
+    return uint16_t(std::clamp(l, lowest, 65535.0));
 }
 
+// A shaping row's pixels share a few shaped switch positions: each is
+// unshaped once.
 std::vector<uint16_t> Draw(const Map &map, int w, int h) {
     std::vector<uint16_t> levels(size_t(w) * size_t(h));
+    std::map<double, double> unshaped;
     for (int i = 0; i < h; ++i)
-        for (int j = 0; j < w; ++j) levels[size_t(i) * size_t(w) + size_t(j)] = Level(map.row, i, j, w, h);
+        for (int j = 0; j < w; ++j) {
+            double at = map.row.at(i, j, w, h);
+            if (map.row.unshape) {
+                auto found = unshaped.find(at);
+                if (found == unshaped.end()) found = unshaped.emplace(at, map.row.unshape(at)).first;
+                at = found->second;
+            }
+            levels[size_t(i) * size_t(w) + size_t(j)] = Level(map.row, at, i, j, w, h);
+        }
     return levels;
 }
 
