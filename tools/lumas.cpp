@@ -65,7 +65,7 @@ double BarAt(int64_t i, int64_t j, int64_t w, int64_t h) {
 // shows `from` while one of the four triangle tests holds. Each holds on
 // fewer pixels as shift grows, so a pixel turns at the first shift that
 // clears it, and shift reaches s at p = (2s - 1) / w. Where the diagonals meet
-// a few pixels are clear at shift 0 already: `to` from position 0 on.
+// a few pixels are clear at shift 0 already: `to` at any position above 0.
 int64_t TriangleRows(int64_t difference, double slope) { return int64_t(double(difference) * slope + 0.5); }
 bool FourTriangleFrom(int64_t i, int64_t j, int64_t w, int64_t h, int64_t shift) {
     const double slope = double(2 * h) / double(w);
@@ -230,13 +230,12 @@ const Map kMaps[] = {{"erase", {EraseShows, EraseAt}},
 // other way), so MLT switches in the same 1/65536 step of the position as
 // erasefx and agrees with it on the switch position itself (frame positions
 // like 1/10 often are one); within the rest of that step the two may differ.
-// Held to 1 ... 65535, so that position 0 is the first picture and a pixel
-// that turns only at the end turns last; 0 only where the row itself shows
-// `to` at position 0.
+// Held to 1 ... 65535, so that position 0 is the first picture (as every
+// host shows it, without calling the row) and a pixel that turns only at the
+// end turns last.
 uint16_t Level(const Row &row, double at, int64_t i, int64_t j, int64_t w, int64_t h) {
     const double l = std::floor(at * 65536.0) + (at < 1.0 && row.shows(i, j, w, h, at) ? 0.0 : 1.0);
-    const double lowest = row.shows(i, j, w, h, 0.0) ? 0.0 : 1.0;
-    return uint16_t(std::clamp(l, lowest, 65535.0));
+    return uint16_t(std::clamp(l, 1.0, 65535.0));
 }
 
 // A shaping row's pixels share a few shaped switch positions: each is

@@ -13,7 +13,7 @@ LIST_FILE = Path(os.environ["ERASEFX_TRANSITION_LIST"])
 MELT = os.environ.get("ERASEFX_MELT", "")
 FREI0R_NAMES = [line.split('"')[3] for line in LIST_FILE.read_text().splitlines()
                 if line.startswith("ERASEFX_TRANSITION(")]
-LUMAS = ["erase", "bar", "ntriangle", "trcirque"]
+LUMAS = ["erase", "bar", "4triangle", "ntriangle", "triangle2", "trcirque"]
 SCRIPT = SOURCE / "scripts" / "install-editors.sh"
 
 

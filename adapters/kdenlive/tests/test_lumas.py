@@ -11,7 +11,7 @@ from frei0r import Plugin
 FREI0R_DIR = Path(os.environ["ERASEFX_FREI0R_DIR"])
 CLI = os.environ["ERASEFX_CLI"]
 MELT = os.environ.get("ERASEFX_MELT", "")
-MAPS = ["erase", "bar", "ntriangle", "trcirque"]
+MAPS = ["erase", "bar", "4triangle", "ntriangle", "triangle2", "trcirque"]
 RED, BLUE = bytes([255, 0, 0, 255]), bytes([0, 0, 255, 255])
 CLIP, MIX = 40, 25
 
@@ -41,8 +41,10 @@ def test_writes_16_bit_maps(tmp_path):
 
 
 @pytest.mark.skipif(not MELT, reason="melt not found")
-# Even widths: MLT works on 4:2:2 pictures.
-@pytest.mark.parametrize("size", [(160, 120), (250, 142)], ids=["160x120", "250x142"])
+# Even widths: MLT works on 4:2:2 pictures. At 160x164 4Triangle's diagonals
+# leave pixel (102, 50) clear at shift 0: the first picture at position 0
+# (the host's own), the second from the next frame on.
+@pytest.mark.parametrize("size", [(160, 120), (250, 142), (160, 164)], ids=["160x120", "250x142", "160x164"])
 @pytest.mark.parametrize("name", MAPS)
 def test_mlt_luma_makes_the_same_pixels(name, size, tmp_path):
     w, h = size
