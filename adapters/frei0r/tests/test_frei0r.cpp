@@ -1,5 +1,5 @@
 // The frei0r plug-ins as hosts load them: exports and metadata, parameters,
-// odd frame sizes, the colour round trip, and whole clips rendered by melt.
+// odd frame sizes, the colour round trip, and whole clips rendered by MLT.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -262,7 +262,7 @@ TEST(Frei0rColour, RoundTrip) {
     }
 }
 
-// ---- renders through melt ----
+// ---- renders through MLT, from melt's command-line arguments ----
 
 constexpr int kMeltW = 160, kMeltH = 120;
 
@@ -284,13 +284,12 @@ std::vector<Image> MeltRender(int row, int clip, int mix, const fs::path &dir, i
                 << "sample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=" << w
                 << "\ndisplay_aspect_den=" << h << "\ncolorspace=601\n";
     }
-    const fs::path raw = dir / "frames.rgba", log = dir / "melt.log";
+    const fs::path raw = dir / "frames.rgba", log = dir / "render.log";
     std::ostringstream cmd;
-    cmd << ERASEFX_MELT_ENV << " FREI0R_PATH=" << Quote(ERASEFX_FREI0R_DIR) << " " << Quote(ERASEFX_MELT) << " -quiet -profile "
-        << Quote((dir / "profile").string()) << " color:0xff0000ff out=" << clip - 1
+    cmd << ERASEFX_MELT_ENV << " FREI0R_PATH=" << Quote(ERASEFX_FREI0R_DIR) << " " << Quote(ERASEFX_MLT_RENDER) << " "
+        << Quote((dir / "profile").string()) << " " << Quote(raw.string()) << " color:0xff0000ff out=" << clip - 1
         << " color:0x0000ffff out=" << clip - 1 << " -mix " << mix << " -mixer frei0r.erasefx_" << LowerName(row)
-        << " 'position=0=0;-1=1' -consumer " << Quote("avformat:" + raw.string())
-        << " f=rawvideo vcodec=rawvideo pix_fmt=rgba an=1 > " << Quote(log.string()) << " 2>&1";
+        << " 'position=0=0;-1=1' > " << Quote(log.string()) << " 2>&1";
     const int rc = std::system(cmd.str().c_str());
     std::ifstream logIn(log);
     const std::string logText((std::istreambuf_iterator<char>(logIn)), std::istreambuf_iterator<char>());
@@ -310,7 +309,7 @@ std::vector<Image> MeltRender(int row, int clip, int mix, const fs::path &dir, i
 class MeltTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::string(ERASEFX_MELT).empty()) GTEST_SKIP() << "melt not found";
+        if (std::string(ERASEFX_MLT_RENDER).empty()) GTEST_SKIP() << "MLT not found";
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
         dir_ = fs::temp_directory_path() / ("erasefx_frei0r_" + name + "_" + std::to_string(getpid()));
@@ -323,7 +322,7 @@ protected:
     fs::path dir_;
 };
 
-// erase through melt: red before the mix, blue after it, and in every mixed
+// erase through MLT: red before the mix, blue after it, and in every mixed
 // frame blue left of the wipe edge and red right of it, at an even and an odd
 // frame size.
 TEST_F(MeltTest, EraseSplitsAtTheEdge) {
@@ -359,7 +358,7 @@ void MeltTest::EraseSplitsAtTheEdge(int w, int h) {
 
 class MeltEachRow : public MeltTest, public testing::WithParamInterface<int> {};
 
-// Every row through melt: the clips outside the mix are untouched, the first
+// Every row through MLT: the clips outside the mix are untouched, the first
 // mixed frame is close to A and the last close to B, and the middle one is
 // the plug-in's own render of the whole frame at position 0.5 (a host that
 // cut the frame into slices would break the geometry there).
