@@ -1,6 +1,7 @@
 // Span helpers for the mask transitions: the column where a monotone
 // per-column test flips, followed from row to row, and a row writer that
-// turns left-to-right (picture, column range) runs into few span copies.
+// turns left-to-right (picture, column range) runs into few span copies;
+// and for drawings that cover a row in pieces, the runs they leave.
 #pragma once
 
 #include <cstdint>
@@ -59,5 +60,34 @@ private:
     const Planes *src_ = nullptr;
     int32_t begin_ = 0, end_ = 0;
 };
+
+// Columns [x0, x1) of a row.
+struct RowRun {
+    int32_t x0, x1;
+};
+
+// Orders runs by their first column; for the few of one row, mostly in order already.
+inline void SortRuns(RowRun *runs, int count) {
+    for (int k = 1; k < count; ++k) {
+        const RowRun r = runs[k];
+        int at = k;
+        for (; at > 0 && runs[at - 1].x0 > r.x0; --at) runs[at] = runs[at - 1];
+        runs[at] = r;
+    }
+}
+
+// The runs of [0, width) that none of `runs` (ordered by SortRuns, each
+// inside [0, width)) covers, left to right into `gaps` (room for count + 1);
+// returns how many.
+inline int UncoveredRuns(const RowRun *runs, int count, int32_t width, RowRun *gaps) {
+    int32_t at = 0;
+    int n = 0;
+    for (int k = 0; k < count; ++k) {
+        if (runs[k].x0 > at) gaps[n++] = {at, runs[k].x0};
+        if (runs[k].x1 > at) at = runs[k].x1;
+    }
+    if (width > at) gaps[n++] = {at, width};
+    return n;
+}
 
 }  // namespace efx

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
+#include "frame/spans.h"
 
 namespace efx {
 namespace {
@@ -26,13 +26,70 @@ inline void GatherFixed(const uint8_t *src, uint8_t *dst, int64_t n) {
 // the compiler vectorises.
 inline void Gather(const uint8_t *src, int64_t step, uint8_t *dst, int64_t n) {
     if (step == 1) {
-        std::memcpy(dst, src, size_t(n));
+        CopyBytes(src, dst, size_t(n));
     } else if (step == 2) {
         GatherFixed<2>(src, dst, n);
     } else {
         for (int64_t t = 0; t < n; ++t) dst[t] = src[step * t];
     }
 }
+
+// The writes of one row, in order: stepped gathers from `from` (source
+// offset, destination column, count), a gather of step 1 that continues the
+// previous one in both merged with it; then the background's runs.
+struct RowPlan {
+    struct Piece {
+        int64_t src;
+        int32_t col, n;
+    };
+    Piece gathers[kGridCells];
+    RowRun gaps[kGridCells + 1];
+    int gatherCount = 0, gapCount = 0;
+
+    void Add(int64_t step, int64_t src, int32_t col, int32_t n) {
+        if (gatherCount > 0 && step == 1) {
+            Piece &last = gathers[gatherCount - 1];
+            if (last.src + last.n == src && last.col + last.n == col) {
+                last.n += n;
+                return;
+            }
+        }
+        gathers[gatherCount++] = {src, col, n};
+    }
+    // The background where none of `covered` lands.
+    void Leave(RowRun *covered, int count, int32_t width) {
+        SortRuns(covered, count);
+        gapCount = UncoveredRuns(covered, count, width, gaps);
+    }
+    // Row `dst` of `out` from `from` (gather sources moved by `shift`) and
+    // `to` at the same bytes.
+    void Write(const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t step, int64_t dst,
+               int64_t shift) const {
+        for (int k = 0; k < gatherCount; ++k)
+            Gather(from + gathers[k].src + shift, step, out + dst + gathers[k].col, gathers[k].n);
+        for (int k = 0; k < gapCount; ++k)
+            CopyBytes(to + dst + gaps[k].x0, out + dst + gaps[k].x0, size_t(gaps[k].x1 - gaps[k].x0));
+    }
+};
+
+// One tile's placement: destination corner (X0, Y0), source corner (SX0,
+// SY0), the columns tx and rows ty of it inside the frame, and the luma rows
+// it draws on.
+struct TilePlace {
+    int64_t X0, Y0, SX0, SY0;
+    int64_t txLo, txHi, ty0, ty1;
+    int64_t rowLo, rowHi;
+    // The last row up to which no row of the tile is cut short (rowLo - 1: none).
+    int64_t wholeHi;
+};
+
+// A chroma gather of one tile on one chroma row, kept until the tiles of
+// both luma rows over it are known.
+struct ChromaGather {
+    int64_t src;  // offset in both chroma planes
+    int32_t col;  // first destination column
+    int32_t n;    // 0: none
+};
 
 }  // namespace
 
@@ -42,13 +99,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     // Nothing to draw, or planes too narrow for their rows: nothing is drawn.
     if (!PitchesHoldRows420(g)) return;
     const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
-    const int32_t chromaRows = ChromaRows(g.height);
-
-    // The background: every visible luma sample and every chroma sample that
-    // covers one, from `to`; padding untouched.
-    CopyRows(to.y, g.yPitch, out.y, g.yPitch, g.width, g.height);
-    CopyRows(to.u, g.uPitch, out.u, g.uPitch, ChromaCols(g.width), chromaRows);
-    CopyRows(to.v, g.uPitch, out.v, g.uPitch, ChromaCols(g.width), chromaRows);
+    const int32_t chromaRows = ChromaRows(g.height), chromaCols = ChromaCols(g.width);
 
     const Progress pr = EffectiveProgress(progress);
     const double f = pr.position / pr.duration;
@@ -76,7 +127,14 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         }
     }
 
-    if (!(tileH > 0) || !(tileW > 0)) return;
+    if (!(tileH > 0) || !(tileW > 0)) {
+        // No tile: the background alone, every visible luma sample and every
+        // chroma sample that covers one, from `to`; padding untouched.
+        CopyRows(to.y, g.yPitch, out.y, g.yPitch, g.width, g.height);
+        CopyRows(to.u, g.uPitch, out.u, g.uPitch, chromaCols, chromaRows);
+        CopyRows(to.v, g.uPitch, out.v, g.uPitch, chromaCols, chromaRows);
+        return;
+    }
     // Steps of 1 right before the end, where the sizes approach 0.
     int64_t stepX = 1, stepY = 1;
     if (!(f > 0.999)) {
@@ -97,45 +155,151 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     const int64_t lumaLast = W * H - 1;
     const int64_t chromaLast = int64_t(chromaRows) * uPitch - 1;
 
+    // Tiles are drawn in cell order, a later one over an earlier one. They
+    // are placed first, and the frame is then written row by row: on each
+    // row the tiles' spans in cell order and the background (`to`) only
+    // where no tile lands, so each byte is written once where tiles do not
+    // overlap.
+    TilePlace places[kGridCells];
+    uint8_t byStart[kGridCells];
+    int placed = 0;
     for (int n = 0; n < kGridCells; ++n) {
         const TileCell &c = cells[n];
-        const int64_t X0 = TruncInt(c.x2 + halfW), Y0 = TruncInt(halfH - c.y2);
+        TilePlace &t = places[n];
+        t.X0 = TruncInt(c.x2 + halfW);
+        t.Y0 = TruncInt(halfH - c.y2);
         // The cell's own top-left pixel, col x cellW and row x cellH: never negative.
-        const int64_t SX0 = TruncInt(c.x + halfW), SY0 = TruncInt(halfH - c.y);
+        t.SX0 = TruncInt(c.x + halfW);
+        t.SY0 = TruncInt(halfH - c.y);
         // Rows with 0 <= py <= H - 2 and columns with 0 <= px <= W - 2: no tile
         // draws the last luma row or column.
-        const int64_t ty0 = std::max<int64_t>(0, -Y0), ty1 = std::min<int64_t>(tilesH - 1, H - 2 - Y0);
-        const int64_t txLo = std::max<int64_t>(0, -X0), txHi = std::min<int64_t>(tilesW - 1, W - 2 - X0);
-        if (txLo > txHi) continue;
-        for (int64_t ty = ty0; ty <= ty1; ++ty) {
-            const int64_t py = Y0 + ty, srcRow = SY0 + stepY * ty;
-            const int64_t dstRow = py * yPitch, srcRowAt = srcRow * yPitch;
-            // dst = dstRow + X0 + tx and src = srcRowAt + SX0 + stepX tx rise
-            // with tx from 0 or more: keep both at or below lumaLast.
-            const int64_t srcRoom = lumaLast - srcRowAt - SX0;
-            if (srcRoom < 0) continue;
-            const int64_t lo = txLo;
-            const int64_t hi = std::min({txHi, lumaLast - dstRow - X0, srcRoom / stepX});
-            if (lo > hi) continue;
-            Gather(from.y + srcRowAt + SX0 + stepX * lo, stepX, out.y + dstRow + X0 + lo, hi - lo + 1);
-
-            if (ty % 2 != 0) continue;
-            // Chroma at the even sites of the tile (tx and ty even):
-            // dstC = (py/2) uPitch + (X0 + tx)/2, srcC = (srcRow/2) uPitch +
-            // (SX0 + stepX tx)/2. A source column at or beyond the width reads
-            // on into the next chroma row, and in the bottom rows srcC can
-            // pass the end of the chroma plane: such a chroma write is skipped
-            // and the site keeps the background. dstC stays inside: py <= H - 2
-            // and px <= W - 2.
-            const int64_t dstCRow = (py / 2) * uPitch, srcCRow = (srcRow / 2) * uPitch;
-            const int64_t cLo = lo + (lo & 1);
-            const int64_t cHi = std::min(hi, FloorDiv(2 * (chromaLast - srcCRow) + 1 - SX0, stepX));
-            if (cLo > cHi) continue;
-            const int64_t count = (cHi - cLo) / 2 + 1;
-            const int64_t dC = dstCRow + (X0 + cLo) / 2, sC = srcCRow + (SX0 + stepX * cLo) / 2;
-            Gather(from.u + sC, stepX, out.u + dC, count);
-            Gather(from.v + sC, stepX, out.v + dC, count);
+        t.ty0 = std::max<int64_t>(0, -t.Y0);
+        t.ty1 = std::min<int64_t>(tilesH - 1, H - 2 - t.Y0);
+        t.txLo = std::max<int64_t>(0, -t.X0);
+        t.txHi = std::min<int64_t>(tilesW - 1, W - 2 - t.X0);
+        t.rowLo = t.Y0 + t.ty0;
+        t.rowHi = t.Y0 + t.ty1;
+        if (t.txLo > t.txHi || t.ty0 > t.ty1) continue;
+        // No cut on row py: luma columns up to txHi at both ends, and chroma
+        // up to the same column. Each test only fails more further down.
+        const auto whole = [&](int64_t py) {
+            const int64_t srcRow = t.SY0 + stepY * (py - t.Y0);
+            const int64_t srcRoom = lumaLast - srcRow * yPitch - t.SX0;
+            const int64_t room = 2 * (chromaLast - (srcRow / 2) * uPitch) + 1 - t.SX0;
+            return srcRoom >= stepX * t.txHi && lumaLast - py * yPitch - t.X0 >= t.txHi && room >= stepX * t.txHi;
+        };
+        int64_t lo = t.rowLo, hi = t.rowHi + 1;  // whole(lo - 1) holds, whole(hi) does not
+        if (!whole(lo)) {
+            hi = lo;
+        } else {
+            ++lo;
+            while (lo < hi) {
+                const int64_t mid = lo + (hi - lo) / 2;
+                if (whole(mid)) lo = mid + 1;
+                else hi = mid;
+            }
         }
+        t.wholeHi = hi - 1;
+        // Insertion by first row, cell order kept among equal ones.
+        int k = placed++;
+        for (; k > 0 && places[byStart[k - 1]].rowLo > t.rowLo; --k) byStart[k] = byStart[k - 1];
+        byStart[k] = uint8_t(n);
+    }
+
+    // The tiles on a pair of luma rows (the two over one chroma row), in cell order.
+    uint8_t active[kGridCells];
+    int activeCount = 0, nextStart = 0;
+    RowRun covered[kGridCells];
+    ChromaGather chroma[kGridCells];
+    RowPlan plans[3];  // luma rows 2 cr and 2 cr + 1, chroma row cr
+
+    for (int64_t cr = 0; cr < chromaRows;) {
+        const int64_t pyA = 2 * cr, pyB = std::min<int64_t>(2 * cr + 1, H - 1);
+        int kept = 0;
+        for (int k = 0; k < activeCount; ++k)
+            if (places[active[k]].rowHi >= pyA) active[kept++] = active[k];
+        activeCount = kept;
+        for (; nextStart < placed && places[byStart[nextStart]].rowLo <= pyB; ++nextStart) {
+            const uint8_t n = byStart[nextStart];
+            int k = activeCount++;
+            for (; k > 0 && active[k - 1] > n; --k) active[k] = active[k - 1];
+            active[k] = n;
+        }
+        for (int k = 0; k < activeCount; ++k) chroma[k].n = 0;
+
+        for (int64_t py = pyA; py <= pyB; ++py) {
+            RowPlan &plan = plans[py - pyA];
+            plan.gatherCount = 0;
+            int runs = 0;
+            for (int k = 0; k < activeCount; ++k) {
+                const TilePlace &t = places[active[k]];
+                if (py < t.rowLo || py > t.rowHi) continue;
+                const int64_t ty = py - t.Y0;
+                const int64_t srcRow = t.SY0 + stepY * ty;
+                const int64_t dstRow = py * yPitch, srcRowAt = srcRow * yPitch;
+                // dst = dstRow + X0 + tx and src = srcRowAt + SX0 + stepX tx
+                // rise with tx from 0 or more: keep both at or below lumaLast.
+                const int64_t srcRoom = lumaLast - srcRowAt - t.SX0;
+                if (srcRoom < 0) continue;
+                const int64_t lo = t.txLo;
+                // srcRoom / stepX, which only limits hi below txHi.
+                const int64_t srcLimit = srcRoom >= stepX * t.txHi ? t.txHi : srcRoom / stepX;
+                const int64_t hi = std::min({t.txHi, lumaLast - dstRow - t.X0, srcLimit});
+                if (lo > hi) continue;
+                plan.Add(stepX, srcRowAt + t.SX0 + stepX * lo, int32_t(t.X0 + lo), int32_t(hi - lo + 1));
+                covered[runs++] = {int32_t(t.X0 + lo), int32_t(t.X0 + hi + 1)};
+
+                if (ty % 2 != 0) continue;
+                // Chroma at the even sites of the tile (tx and ty even):
+                // dstC = (py/2) uPitch + (X0 + tx)/2, srcC = (srcRow/2) uPitch +
+                // (SX0 + stepX tx)/2. A source column at or beyond the width
+                // reads on into the next chroma row, and in the bottom rows
+                // srcC can pass the end of the chroma plane: such a chroma
+                // write is skipped and the site keeps the background. dstC
+                // stays inside: py <= H - 2 and px <= W - 2.
+                const int64_t srcCRow = (srcRow / 2) * uPitch;
+                const int64_t cLo = lo + (lo & 1);
+                const int64_t room = 2 * (chromaLast - srcCRow) + 1 - t.SX0;
+                const int64_t cHi = std::min(hi, room >= stepX * hi ? hi : FloorDiv(room, stepX));
+                if (cLo > cHi) continue;
+                chroma[k] = {srcCRow + (t.SX0 + stepX * cLo) / 2, int32_t((t.X0 + cLo) / 2),
+                             int32_t((cHi - cLo) / 2 + 1)};
+            }
+            plan.Leave(covered, runs, g.width);
+        }
+        RowPlan &cplan = plans[2];
+        cplan.gatherCount = 0;
+        int runs = 0;
+        for (int k = 0; k < activeCount; ++k) {
+            const ChromaGather &c = chroma[k];
+            if (c.n == 0) continue;
+            cplan.Add(stepX, c.src, c.col, c.n);
+            covered[runs++] = {c.col, c.col + c.n};
+        }
+        cplan.Leave(covered, runs, chromaCols);
+
+        // The pairs after this one that repeat its plan one pair of source
+        // rows further down: every tile on both rows of all of them, none
+        // cut short, no tile starting.
+        int64_t last = cr;
+        if (pyB == pyA + 1) {
+            int64_t end = H - 1;  // last luma row of the repeated pairs
+            if (nextStart < placed) end = std::min(end, places[byStart[nextStart]].rowLo - 1);
+            for (int k = 0; k < activeCount; ++k) {
+                const TilePlace &t = places[active[k]];
+                end = t.rowLo > pyA ? -1 : std::min({end, t.rowHi, t.wholeHi});
+            }
+            if (end > pyB) last = (end - 1) / 2;
+        }
+        for (int64_t c = cr; c <= last; ++c) {
+            const int64_t d = c - cr;
+            plans[0].Write(from.y, to.y, out.y, stepX, (pyA + 2 * d) * yPitch, 2 * d * stepY * yPitch);
+            if (pyB > pyA)
+                plans[1].Write(from.y, to.y, out.y, stepX, (pyB + 2 * d) * yPitch, 2 * d * stepY * yPitch);
+            cplan.Write(from.u, to.u, out.u, stepX, c * uPitch, d * stepY * uPitch);
+            cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch);
+        }
+        cr = last + 1;
     }
 }
 
