@@ -1,7 +1,7 @@
 # Exact arithmetic everywhere: no fast-math, no contraction into fused
 # multiply-adds, and SSE2 doubles on 32-bit x86 (never x87 extended precision).
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
+if(NOT EMSCRIPTEN AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$" OR (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 

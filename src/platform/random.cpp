@@ -5,6 +5,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #include <bcrypt.h>
+#elif defined(__EMSCRIPTEN__)
+#include <unistd.h>
 #else
 #include <cerrno>
 #include <sys/random.h>
@@ -25,6 +27,19 @@ void SystemRandom(uint32_t *values, size_t count) {
                                                 static_cast<ULONG>(n * sizeof *values),
                                                 BCRYPT_USE_SYSTEM_PREFERRED_RNG);
         if (!BCRYPT_SUCCESS(status)) std::memset(values + at, 0, n * sizeof *values);
+    }
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+void SystemRandom(uint32_t *values, size_t count) {
+    if (count == 0) return;
+    // The browser's crypto.getRandomValues behind getentropy, which takes at
+    // most 256 bytes a call; a failed call leaves its part of the values at 0.
+    constexpr size_t kChunk = 256 / sizeof *values;
+    for (size_t at = 0; at < count; at += kChunk) {
+        const size_t n = count - at < kChunk ? count - at : kChunk;
+        if (getentropy(values + at, n * sizeof *values) != 0) std::memset(values + at, 0, n * sizeof *values);
     }
 }
 
