@@ -115,4 +115,13 @@ EMSCRIPTEN_KEEPALIVE const char *web_check(int row, int width, int height, doubl
     return text.c_str();
 }
 
+// Frames per second of `row` at width x height on the built-in pictures.
+EMSCRIPTEN_KEEPALIVE double web_fps(int row, int width, int height, double seconds) {
+    static web::Stage bench;
+    const TransInfo *info = GetTransInfo(row);
+    if (!info) return 0.0;
+    if (bench.Width() != width || bench.Height() != height) bench.Resize(width, height);
+    return web::FramesPerSecond(bench, *info, seconds);
+}
+
 }  // extern "C"

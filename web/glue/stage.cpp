@@ -1,5 +1,6 @@
 #include "web/glue/stage.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -168,6 +169,30 @@ std::string CheckFrame(Stage &stage, int row, int width, int height, double t, c
     const uint8_t *rgba = stage.Rgba();
     const uint64_t rgbaSum = Fnv1a(kFnvBasis, rgba, size_t(width) * size_t(height) * 4);
     return PlaneChecksums(stage.Out()) + ' ' + Hex(rgbaSum);
+}
+
+double FramesPerSecond(Stage &stage, const TransInfo &row, double seconds) {
+    static constexpr double kFractions[] = {0.1, 0.25, 0.5, 0.75, 0.9};
+    const host::Layout layout = host::LayoutForFlag(row.flag);
+    host::Picture out(stage.Width(), stage.Height(), layout);
+    const TransFrame a = host::AsTransFrame(stage.Input(0, layout)), b = host::AsTransFrame(stage.Input(1, layout));
+    TransFrame o = host::AsTransFrame(out);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    int64_t frames = 0;
+    double elapsed = 0.0;
+    do {
+        for (double f : kFractions) {
+            TransProgress p;
+            std::memset(&p, 0, sizeof p);
+            p.duration = 1.0;
+            p.position = f;
+            row.proc(&o, &a, &b, &p);
+        }
+        frames += int64_t(std::size(kFractions));
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < seconds);
+    return double(frames) / elapsed;
 }
 
 }  // namespace web

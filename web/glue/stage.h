@@ -60,4 +60,9 @@ void WindCheckValues(uint64_t seed, uint32_t *values, int count);
 std::string CheckFrame(Stage &stage, int row, int width, int height, double t, const std::string &ease, bool reverse,
                        const std::string &mirror, uint64_t seed, std::string &error);
 
+// Frames per second of `row` alone (no colour conversion) on the stage's
+// pictures at positions 0.1, 0.25, 0.5, 0.75, 0.9 of 1 s in turn, rendering
+// for at least `seconds`; one thread.
+double FramesPerSecond(Stage &stage, const TransInfo &row, double seconds);
+
 }  // namespace web

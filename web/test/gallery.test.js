@@ -1,0 +1,308 @@
+// The gallery page in headless Chromium, opened from file:// as a user would:
+// no console errors, every row's planes equal to the native build's (plain
+// and SIMD modules), the grid moving, two dropped pictures rendered as the
+// command line renders them, the copied command line accepted by the CLI, a
+// WebM clip, screenshots for the README, and the speed table.
+'use strict';
+
+const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '../..');
+const site = path.join(root, 'build/wasm/gallery');
+const webcheck = path.join(root, 'build/native/web/erasefx_webcheck');
+const cli = path.join(root, 'build/native/tools/erasefx');
+const docs = path.join(root, 'docs');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'erasefx-gallery-'));
+const screenshots = process.env.ERASEFX_SCREENSHOTS !== '0';
+
+function browserPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const p of ['/usr/bin/chromium-headless-shell', '/usr/bin/chromium'])
+    if (fs.existsSync(p)) return p;
+  throw new Error('no Chromium found: install chromium-headless-shell (scripts/deps.sh)');
+}
+
+const results = [];
+async function step(name, fn) {
+  const t0 = Date.now();
+  try {
+    await fn();
+    results.push([name, 'ok', Date.now() - t0]);
+    console.log(`ok    ${name} (${Date.now() - t0} ms)`);
+  } catch (e) {
+    results.push([name, 'FAIL', Date.now() - t0]);
+    console.log(`FAIL  ${name}\n${e.stack || e}`);
+  }
+}
+
+// ------------------------------------------------------------------ cases
+
+// Sizes with odd widths and heights, the smallest frames and an HD one.
+const SIZES = [[1, 1], [2, 3], [37, 23], [64, 36], [321, 179], [640, 360], [1280, 720]];
+const POSITIONS = [0, 0.013, 0.25, 0.5, 0.77, 0.999, 1];
+// Motions over a smaller set of sizes: ease, reverse and mirror change the call.
+const MOTIONS = [
+  ['ease-in-out', 1, 'none'],
+  ['ease-out-cubic', 0, 'h'],
+  ['cubic-bezier(0.3,-0.4,0.7,1.4)', 1, 'v'],
+];
+
+function checkCases(rows) {
+  const cases = [];
+  for (let row = 0; row < rows; ++row) {
+    SIZES.forEach(([w, h], i) => {
+      for (const t of POSITIONS) cases.push([row, w, h, t, 'linear', 0, 'none', 1000 * row + i]);
+    });
+    for (const [ease, rev, mirror] of MOTIONS)
+      for (const [w, h] of [[37, 23], [320, 181]])
+        for (const t of [0.3, 0.6]) cases.push([row, w, h, t, ease, rev, mirror, 77 + row]);
+  }
+  return cases;
+}
+
+// -------------------------------------------------------------------- Y4M
+
+function writeY4m(file, width, height, layout, planes) {
+  const header = `YUV4MPEG2 W${width} H${height} F25:1 Ip A1:1 C${layout === 444 ? '444' : '420jpeg'}\nFRAME\n`;
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(header), ...planes.map((p) => Buffer.from(p.bytes))]));
+}
+
+function readY4mFrame(file, width, height, layout) {
+  const data = fs.readFileSync(file);
+  const frame = data.indexOf('FRAME\n') + 6;
+  const cw = layout === 444 ? width : (width + 1) >> 1, ch = layout === 444 ? height : (height + 1) >> 1;
+  const sizes = [width * height, cw * ch, cw * ch];
+  const planes = [];
+  let at = frame;
+  for (const n of sizes) {
+    planes.push(data.subarray(at, at + n));
+    at += n;
+  }
+  return planes;
+}
+
+// Splits a POSIX shell line of plain and single-quoted words.
+function shellWords(line) {
+  const words = [];
+  const re = /'((?:[^']|'\\'')*)'|(\S+)/g;
+  let m;
+  while ((m = re.exec(line))) words.push(m[1] !== undefined ? m[1].replace(/'\\''/g, "'") : m[2]);
+  return words;
+}
+
+// ------------------------------------------------------------------- main
+
+(async () => {
+  for (const f of [path.join(site, 'index.html'), webcheck, cli])
+    if (!fs.existsSync(f)) throw new Error(`missing ${f}: build the wasm and native presets first`);
+
+  const args = ['--headless', '--disable-gpu', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({executablePath: browserPath(), headless: true, args,
+                                          defaultViewport: {width: 1280, height: 900}});
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+
+  let load;
+  await step('page loads from file:// without console errors', async () => {
+    const t0 = Date.now();
+    await page.goto('file://' + path.join(site, 'index.html'), {waitUntil: 'load'});
+    load = await page.evaluate(() => window.gallery.ready);
+    load.wall = Date.now() - t0;
+    const status = await page.$eval('#status', (e) => e.textContent);
+    assert.match(status, /ready/);
+    const cards = await page.$$eval('.card', (c) => c.length);
+    const count = Number(execFileSync(webcheck, ['--fps', '2x2', '0']).toString().trim().split('\n').length);
+    assert.equal(cards, count, 'one card per catalogue row');
+    assert.deepEqual(problems, []);
+  });
+
+  await step('every row, plain and SIMD modules, equals the native build', async () => {
+    const rows = await page.evaluate(() => window.gallery.state.rows.length);
+    const cases = checkCases(rows);
+    const native = execFileSync(webcheck, {input: cases.map((c) => c.join(' ')).join('\n') + '\n',
+                                           maxBuffer: 64 << 20}).toString().trim().split('\n');
+    assert.equal(native.length, cases.length);
+    for (const module of ['erasefx_web', 'erasefx_web_simd']) {
+      const got = await page.evaluate(async (module, cases) => {
+        const e = await window.gallery.Engine.create(module);
+        return cases.map((c) => e.check(...c));
+      }, module, cases);
+      const bad = cases.filter((c, i) => got[i] !== native[i]);
+      assert.deepEqual(bad.slice(0, 10), [], `${module}: ${bad.length} of ${cases.length} cases differ`);
+      // Every case hashed something: no empty answers.
+      assert.ok(got.every((s) => /^([0-9a-f]{16} ){3}[0-9a-f]{16}$/.test(s)));
+    }
+    console.log(`      ${cases.length} cases x 2 modules, ${rows} rows`);
+  });
+
+  await step('the grid animates', async () => {
+    const grid = await page.$('#grid');
+    const a = await grid.screenshot();
+    await new Promise((r) => setTimeout(r, 700));
+    const b = await grid.screenshot({path: screenshots ? path.join(docs, 'gallery-grid.png') : undefined});
+    assert.notDeepEqual(Buffer.compare(a, b), 0, 'two screenshots 0.7 s apart are the same');
+  });
+
+  // Two pictures drawn in the page, dropped as PNG files, then the slider moved.
+  const DROPS = [
+    {row: 'TrCirque', layout: 420, ease: 'ease-in-out', reverse: true, mirror: 'h', t: 0.4},
+    {row: 'roll_right_top', layout: 444, ease: 'linear', reverse: false, mirror: 'v', t: 0.62},
+  ];
+  await step('two dropped pictures and the slider render as the CLI renders them', async () => {
+    await page.select('#size', '640x360');
+    await page.evaluate(async () => {
+      const picture = (paint) => new Promise((resolve) => {
+        const c = document.createElement('canvas');
+        c.width = 800;
+        c.height = 600;
+        paint(c.getContext('2d'), c.width, c.height);
+        c.toBlob(resolve, 'image/png');
+      });
+      const a = await picture((g, w, h) => {
+        const grad = g.createLinearGradient(0, 0, w, h);
+        grad.addColorStop(0, '#1d6fd8');
+        grad.addColorStop(1, '#f2d14b');
+        g.fillStyle = grad;
+        g.fillRect(0, 0, w, h);
+        g.fillStyle = '#222';
+        for (let x = 0; x < w; x += 50) g.fillRect(x, 0, 8, h);
+      });
+      const b = await picture((g, w, h) => {
+        g.fillStyle = '#3b1830';
+        g.fillRect(0, 0, w, h);
+        for (let r = 280; r > 0; r -= 35) {
+          g.fillStyle = r % 70 ? '#e85d75' : '#f7f0e0';
+          g.beginPath();
+          g.arc(w / 2, h / 2, r, 0, 2 * Math.PI);
+          g.fill();
+        }
+      });
+      const dt = new DataTransfer();
+      dt.items.add(new File([a], 'stripes.png', {type: 'image/png'}));
+      dt.items.add(new File([b], 'rings.png', {type: 'image/png'}));
+      const zone = document.getElementById('drop-a');
+      zone.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true}));
+      const what = () => [...document.querySelectorAll('.drop .what')].map((e) => e.textContent).join();
+      for (let i = 0; i < 100 && what() !== 'stripes.png,rings.png'; ++i) await new Promise((r) => setTimeout(r, 20));
+      if (what() !== 'stripes.png,rings.png') throw new Error('the drop was not taken: ' + what());
+    });
+    for (const d of DROPS) {
+      const canvases = await page.evaluate((d) => {
+        const g = window.gallery;
+        g.openDetail(g.state.rows.findIndex((r) => r.name === d.row));
+        document.getElementById('ease').value = d.ease;
+        document.getElementById('reverse').checked = d.reverse;
+        document.getElementById('mirror').value = d.mirror;
+        document.getElementById('ease').dispatchEvent(new Event('input'));
+        const slider = document.getElementById('position');
+        const grab = () => Array.from(document.getElementById('view').getContext('2d').getImageData(0, 0, 640, 360).data
+                                      .filter((_, i) => i % 97 === 0));
+        slider.value = 0.1;
+        slider.dispatchEvent(new Event('input'));
+        const before = grab();
+        slider.value = d.t;
+        slider.dispatchEvent(new Event('input'));
+        return {before, after: grab(), lines: g.commandLines()};
+      }, d);
+      assert.notDeepEqual(canvases.before, canvases.after, 'moving the slider changed nothing');
+
+      // The page's own planes of A, B and the frame, and the CLI's frame from the same planes.
+      const planes = await page.evaluate((full) => {
+        const e = window.gallery.engines().detail;
+        const pick = (which) => [0, 1, 2].map((p) => {
+          const x = e.plane(which, p);
+          return {width: x.width, height: x.height, bytes: Array.from(x.bytes)};
+        });
+        return {a: pick(full ? 2 : 0), b: pick(full ? 3 : 1), out: pick(4)};
+      }, d.layout === 444);
+      const a = path.join(work, 'stripes.y4m'), b = path.join(work, 'rings.y4m'), out = path.join(work, 'frame.y4m');
+      writeY4m(a, 640, 360, d.layout, planes.a);
+      writeY4m(b, 640, 360, d.layout, planes.b);
+      const still = shellWords(canvases.lines[1]);
+      assert.equal(still[0], 'erasefx');
+      const args = still.slice(1).map((w) => w === 'stripes.png' ? a : w === 'rings.png' ? b : w);
+      args[args.indexOf('-o') + 1] = out;
+      execFileSync(cli, [...args, '--quiet'], {stdio: ['ignore', 'pipe', 'pipe']});
+      const cliPlanes = readY4mFrame(out, 640, 360, d.layout);
+      planes.out.forEach((p, i) => assert.ok(Buffer.from(p.bytes).equals(cliPlanes[i]),
+                                             `${d.row}: plane ${i} differs from the CLI's (${still.join(' ')})`));
+      // The clip's line too, into a Y4M clip to keep it quick.
+      const clip = shellWords(canvases.lines[0]).slice(1).map((w) => w === 'stripes.png' ? a : w === 'rings.png' ? b : w);
+      clip[clip.indexOf('-o') + 1] = path.join(work, 'clip.y4m');
+      execFileSync(cli, [...clip, '--quiet'], {stdio: ['ignore', 'pipe', 'pipe']});
+      console.log(`      ${canvases.lines[1]}`);
+    }
+    if (screenshots) {
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.screenshot({path: path.join(docs, 'gallery-detail.png')});
+    }
+  });
+
+  await step('download clip gives a WebM file', async () => {
+    const clip = await page.evaluate(async () => {
+      document.getElementById('duration').value = '0.5';
+      document.getElementById('duration').dispatchEvent(new Event('input'));
+      const made = [];
+      const original = URL.createObjectURL;
+      URL.createObjectURL = (b) => { made.push(b); return original(b); };
+      HTMLAnchorElement.prototype.click = function () { this.dataset.clicked = this.download; };
+      document.getElementById('record').click();
+      for (let i = 0; i < 200 && !made.length; ++i) await new Promise((r) => setTimeout(r, 25));
+      if (!made.length) return null;
+      const head = new Uint8Array(await made[0].slice(0, 4).arrayBuffer());
+      return {size: made[0].size, type: made[0].type, head: Array.from(head)};
+    });
+    assert.ok(clip, 'no clip was made');
+    assert.equal(clip.type, 'video/webm');
+    assert.deepEqual(clip.head, [0x1a, 0x45, 0xdf, 0xa3], 'not a Matroska/WebM stream');
+    assert.ok(clip.size > 1000, `clip of ${clip.size} bytes`);
+  });
+
+  let speed;
+  await step('speed table at 1280x720 and 1920x1080', async () => {
+    const seconds = Number(process.env.ERASEFX_FPS_SECONDS || 0.1);
+    speed = await page.evaluate((s) => window.gallery.measure(s), seconds);
+    const native = {};
+    for (const [w, h] of [[1280, 720], [1920, 1080]])
+      for (const line of execFileSync(webcheck, ['--fps', `${w}x${h}`, String(seconds)]).toString().trim().split('\n')) {
+        const [name, fps] = line.split(' ');
+        (native[name] ||= {})[h] = Number(fps);
+      }
+    const table = ['| transition | wasm 720p | native 720p | ratio | wasm 1080p | native 1080p | ratio |',
+                   '| --- | ---: | ---: | ---: | ---: | ---: | ---: |'];
+    for (const r of speed) {
+      const n = native[r.name];
+      assert.ok(r.fps720 > 0 && r.fps1080 > 0);
+      table.push(`| ${r.name} | ${r.fps720.toFixed(0)} | ${n[720].toFixed(0)} | ${(n[720] / r.fps720).toFixed(2)} | ` +
+                 `${r.fps1080.toFixed(0)} | ${n[1080].toFixed(0)} | ${(n[1080] / r.fps1080).toFixed(2)} |`);
+    }
+    fs.mkdirSync(path.join(root, 'build/web'), {recursive: true});
+    fs.writeFileSync(path.join(root, 'build/web/fps.md'), table.join('\n') + '\n');
+    console.log(table.map((l) => '      ' + l).join('\n'));
+  });
+
+  await step('no console errors over the whole run', async () => assert.deepEqual(problems, []));
+  await browser.close();
+  fs.rmSync(work, {recursive: true, force: true});
+
+  const size = ['index.html', 'gallery.css', 'gallery.js', 'erasefx_web_simd.js']
+    .reduce((n, f) => n + fs.statSync(path.join(site, f)).size, 0);
+  console.log(`page: ${(size / 1024).toFixed(0)} KiB (HTML, CSS, JS and the SIMD module), ` +
+              `module ${load ? load.module : '?'}, ready in ${load ? load.ms.toFixed(0) : '?'} ms ` +
+              `(${load ? load.wall : '?'} ms from navigation)`);
+  const failed = results.filter((r) => r[1] !== 'ok').length;
+  console.log(`gallery: ${results.length - failed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
