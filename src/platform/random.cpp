@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 #elif defined(__EMSCRIPTEN__)
-#include <unistd.h>
+#include <emscripten/emscripten.h>
 #else
 #include <cerrno>
 #include <sys/random.h>
@@ -32,15 +32,24 @@ void SystemRandom(uint32_t *values, size_t count) {
 
 #elif defined(__EMSCRIPTEN__)
 
+// The browser's crypto.getRandomValues, called directly: the runtime's
+// getentropy asks it for one byte a call, which made wind 30 times slower.
+// It takes at most 65536 bytes a call; 1 for success, 0 if it threw.
+EM_JS(int, BrowserRandom, (uint8_t *bytes, size_t count), {
+    try {
+        for (let at = 0; at < count; at += 65536)
+            crypto.getRandomValues(HEAPU8.subarray(bytes + at, bytes + Math.min(count, at + 65536)));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
+
 void SystemRandom(uint32_t *values, size_t count) {
     if (count == 0) return;
-    // The browser's crypto.getRandomValues behind getentropy, which takes at
-    // most 256 bytes a call; a failed call leaves its part of the values at 0.
-    constexpr size_t kChunk = 256 / sizeof *values;
-    for (size_t at = 0; at < count; at += kChunk) {
-        const size_t n = count - at < kChunk ? count - at : kChunk;
-        if (getentropy(values + at, n * sizeof *values) != 0) std::memset(values + at, 0, n * sizeof *values);
-    }
+    // A failed request leaves all the values at 0.
+    if (!BrowserRandom(reinterpret_cast<uint8_t *>(values), count * sizeof *values))
+        std::memset(values, 0, count * sizeof *values);
 }
 
 #else
