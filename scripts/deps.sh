@@ -17,7 +17,11 @@ packages=(
   # next to erasefx, GStreamer's frei0r element driven from Python
   xvfb xauth frei0r-plugins python3-pytest python3-gi gir1.2-gstreamer-1.0
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
+  # the browser gallery: its WebAssembly build and headless Chromium
+  emscripten nodejs chromium-headless-shell
 )
+# npm comes with some builds of nodejs; Debian's own is a package of its own.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

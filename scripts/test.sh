@@ -65,6 +65,11 @@ rm -f build/ctest-win64.log
 ) >build/win64.log 2>&1 &
 win64_pid=$!
 
+echo "== browser gallery (headless Chromium), in the background: build/web/test.log"
+mkdir -p build/web
+./scripts/test-web.sh >build/web/test.log 2>&1 &
+web_pid=$!
+
 echo "== 32-bit Windows DLL under wine"
 cmake --preset win32
 cmake --build --preset win32
@@ -129,6 +134,15 @@ if [ "$rc" -ne 0 ]; then
   exit 1
 fi
 grep -hE '^(Done|stat::number_of_executed_units)' build/fuzz/fuzz.log build/fuzz/fuzz_y4m.log build/fuzz/fuzz_media.log
+
+echo "== browser gallery"
+web_rc=0
+wait "$web_pid" || web_rc=$?
+cat build/web/test.log
+if [ "$web_rc" -ne 0 ]; then
+  echo "browser gallery tests failed (exit $web_rc)"
+  exit 1
+fi
 
 echo "== all tests passed"
 echo "ctest: $passed passed, $failed failed"

@@ -219,11 +219,14 @@
   }
 
   let gridStart = performance.now();
+  let gridHeld = null;  // a time fraction to show still, or null to animate
+  function drawGrid(t) {
+    for (const r of state.rows) grid.draw(r.ctx, r.row, t, GRID_SECONDS);
+  }
   function gridFrame(now) {
     const cycle = GRID_SECONDS + GRID_HOLD;
     const s = ((now - gridStart) / 1000) % cycle;
-    const t = Math.min(1, s / GRID_SECONDS);
-    for (const r of state.rows) grid.draw(r.ctx, r.row, t, GRID_SECONDS);
+    drawGrid(gridHeld === null ? Math.min(1, s / GRID_SECONDS) : gridHeld);
     requestAnimationFrame(gridFrame);
   }
 
@@ -437,6 +440,7 @@
     engines: () => ({grid, detail}),
     openDetail,
     setPosition: (t) => { state.t = t; showDetailFrame(); },
+    holdGrid: (t) => { gridHeld = t; if (t !== null) drawGrid(t); },
     commandLines,
     options,
     measure,

@@ -36,9 +36,6 @@ void MirrorPicture(const host::Picture &src, host::Picture &dst, host::Mirror m)
                           src.PlaneHeight(p), m);
 }
 
-// The transition's position for a fraction of the duration, as the CLI asks.
-double PositionOf(double fraction, double duration) { return fraction == 1.0 ? duration : duration * fraction; }
-
 
 }  // namespace
 
@@ -93,7 +90,7 @@ void Stage::Render(const TransInfo &row, double t, double duration, const host::
     TransProgress progress;
     std::memset(&progress, 0, sizeof progress);
     progress.duration = duration;
-    progress.position = PositionOf(step.fraction, duration);
+    progress.position = duration * step.fraction;  // as the CLI asks
     // The injected values go through the same seam as the native tests'.
     if (windValues && std::strcmp(row.name, "wind") == 0) efx::WindWithValues(&o, &f, &b, &progress, windValues);
     else row.proc(&o, &f, &b, &progress);

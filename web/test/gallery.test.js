@@ -15,10 +15,10 @@ const puppeteer = require('puppeteer-core');
 const root = path.resolve(__dirname, '../..');
 const site = path.join(root, 'build/wasm/gallery');
 const webcheck = path.join(root, 'build/native/web/erasefx_webcheck');
-const cli = path.join(root, 'build/native/tools/erasefx');
-const docs = path.join(root, 'docs');
+const cli = process.env.ERASEFX_CLI || path.join(root, 'build/native/tools/erasefx');
+// Screenshots go to build/web; ERASEFX_SCREENSHOT_DIR=docs refreshes the README's.
+const shots = path.resolve(root, process.env.ERASEFX_SCREENSHOT_DIR || 'build/web');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'erasefx-gallery-'));
-const screenshots = process.env.ERASEFX_SCREENSHOTS !== '0';
 
 function browserPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -101,6 +101,7 @@ function shellWords(line) {
   for (const f of [path.join(site, 'index.html'), webcheck, cli])
     if (!fs.existsSync(f)) throw new Error(`missing ${f}: build the wasm and native presets first`);
 
+  fs.mkdirSync(shots, {recursive: true});
   const args = ['--headless', '--disable-gpu', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: browserPath(), headless: true, args,
@@ -148,8 +149,12 @@ function shellWords(line) {
     const grid = await page.$('#grid');
     const a = await grid.screenshot();
     await new Promise((r) => setTimeout(r, 700));
-    const b = await grid.screenshot({path: screenshots ? path.join(docs, 'gallery-grid.png') : undefined});
-    assert.notDeepEqual(Buffer.compare(a, b), 0, 'two screenshots 0.7 s apart are the same');
+    const b = await grid.screenshot();
+    assert.ok(!a.equals(b), 'two screenshots 0.7 s apart are the same');
+    // The README's picture: every row part way through.
+    await page.evaluate(() => window.gallery.holdGrid(0.42));
+    await grid.screenshot({path: path.join(shots, 'gallery-grid.png')});
+    await page.evaluate(() => window.gallery.holdGrid(null));
   });
 
   // Two pictures drawn in the page, dropped as PNG files, then the slider moved.
@@ -241,10 +246,8 @@ function shellWords(line) {
       execFileSync(cli, [...clip, '--quiet'], {stdio: ['ignore', 'pipe', 'pipe']});
       console.log(`      ${canvases.lines[1]}`);
     }
-    if (screenshots) {
-      await page.evaluate(() => window.scrollTo(0, 0));
-      await page.screenshot({path: path.join(docs, 'gallery-detail.png')});
-    }
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.screenshot({path: path.join(shots, 'gallery-detail.png')});
   });
 
   await step('download clip gives a WebM file', async () => {
