@@ -262,12 +262,35 @@ function shellWords(line) {
       for (let i = 0; i < 200 && !made.length; ++i) await new Promise((r) => setTimeout(r, 25));
       if (!made.length) return null;
       const head = new Uint8Array(await made[0].slice(0, 4).arrayBuffer());
+      window.recordedClip = made[0];
       return {size: made[0].size, type: made[0].type, head: Array.from(head)};
     });
     assert.ok(clip, 'no clip was made');
     assert.equal(clip.type, 'video/webm');
     assert.deepEqual(clip.head, [0x1a, 0x45, 0xdf, 0xa3], 'not a Matroska/WebM stream');
     assert.ok(clip.size > 1000, `clip of ${clip.size} bytes`);
+  });
+
+  await step('a dropped video gives its first frame as picture B', async () => {
+    const changed = await page.evaluate(async () => {
+      const e = window.gallery.engines().detail;
+      const before = e.plane(1, 0).bytes;
+      const dt = new DataTransfer();
+      dt.items.add(new File([window.recordedClip], 'clip.webm', {type: 'video/webm'}));
+      document.getElementById('drop-b').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true}));
+      const what = () => document.querySelector('#drop-b .what').textContent;
+      for (let i = 0; i < 200 && what() !== 'clip.webm'; ++i) await new Promise((r) => setTimeout(r, 25));
+      const after = e.plane(1, 0).bytes;
+      let differ = 0, lit = 0;
+      for (let i = 0; i < after.length; ++i) {
+        if (after[i] !== before[i]) ++differ;
+        if (after[i] > 16) ++lit;
+      }
+      return {name: what(), differ, lit, samples: after.length};
+    });
+    assert.equal(changed.name, 'clip.webm');
+    assert.ok(changed.differ > changed.samples / 10, 'picture B hardly changed');
+    assert.ok(changed.lit > changed.samples / 2, 'picture B is mostly black: no frame was drawn');
   });
 
   let speed;
