@@ -296,6 +296,8 @@
     if (state.pictures[0]) o.push('--from', state.pictures[0].name);
     if (state.pictures[1]) o.push('--to', state.pictures[1].name);
     o.push('--size', `${w}x${h}`, '--duration', String(duration()));
+    // Stretching is what the CLI does to a picture of another shape by default.
+    if ((state.pictures[0] || state.pictures[1]) && $('fit').value !== 'stretch') o.push('--fit', $('fit').value);
     if (easeName() !== 'linear') o.push('--ease', easeName());
     if ($('reverse').checked) o.push('--reverse');
     if ($('mirror').value !== 'none') o.push('--mirror', $('mirror').value);
