@@ -10,4 +10,5 @@ cmake --preset wasm
 cmake --build --preset wasm -j "${ERASEFX_WEB_JOBS:-4}"
 export PUPPETEER_SKIP_DOWNLOAD=1
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error </dev/null)
-node web/test/gallery.test.js </dev/null
+# A page that never gets ready must not hold up the whole run.
+timeout 600 node web/test/gallery.test.js </dev/null

@@ -102,7 +102,7 @@ function shellWords(line) {
     if (!fs.existsSync(f)) throw new Error(`missing ${f}: build the wasm and native presets first`);
 
   fs.mkdirSync(shots, {recursive: true});
-  const args = ['--headless', '--disable-gpu', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required'];
+  const args = ['--headless', '--disable-gpu', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: browserPath(), headless: true, args,
                                           defaultViewport: {width: 1280, height: 900}});
