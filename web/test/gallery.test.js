@@ -6,7 +6,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const {execFileSync} = require('node:child_process');
+const {execFileSync, spawn} = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -314,6 +314,32 @@ function shellWords(line) {
     fs.mkdirSync(path.join(root, 'build/web'), {recursive: true});
     fs.writeFileSync(path.join(root, 'build/web/fps.md'), table.join('\n') + '\n');
     console.log(table.map((l) => '      ' + l).join('\n'));
+  });
+
+  await step('the page also loads from a local server, as scripts/gallery.sh serves it', async () => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+                         {stdio: ['ignore', 'pipe', 'pipe']});
+    try {
+      const port = await new Promise((resolve, reject) => {
+        server.stdout.on('data', (d) => {
+          const m = /port (\d+)/.exec(d.toString());
+          if (m) resolve(Number(m[1]));
+        });
+        server.on('exit', (code) => reject(new Error(`http.server exited with ${code}`)));
+      });
+      const served = await browser.newPage();
+      const errors = [];
+      served.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+      served.on('pageerror', (e) => errors.push(e.message));
+      await served.goto(`http://127.0.0.1:${port}/`, {waitUntil: 'load'});
+      const ready = await served.evaluate(() => window.gallery.ready);
+      assert.equal(ready.module, load.module);
+      assert.match(await served.$eval('#status', (e) => e.textContent), /ready/);
+      assert.deepEqual(errors, []);
+      await served.close();
+    } finally {
+      server.kill();
+    }
   });
 
   await step('no console errors over the whole run', async () => assert.deepEqual(problems, []));
