@@ -418,7 +418,9 @@
 
   async function start() {
     const t0 = performance.now();
-    const name = hasSimd() ? 'erasefx_web_simd' : 'erasefx_web';
+    // ?module=erasefx_web picks the plain module where SIMD would run.
+    const asked = new URLSearchParams(location.search).get('module');
+    const name = asked === 'erasefx_web' || !hasSimd() ? 'erasefx_web' : 'erasefx_web_simd';
     [grid, detail] = await Promise.all([Engine.create(name), Engine.create(name)]);
     state.rows = grid.rows();
     grid.resize(GRID_W, GRID_H);

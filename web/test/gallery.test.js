@@ -326,7 +326,7 @@ function shellWords(line) {
     console.log(table.map((l) => '      ' + l).join('\n'));
   });
 
-  await step('the page also loads from a local server, as scripts/gallery.sh serves it', async () => {
+  await step('the page from a local server, as scripts/gallery.sh serves it, with either module', async () => {
     const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
                          {stdio: ['ignore', 'pipe', 'pipe']});
     try {
@@ -341,10 +341,16 @@ function shellWords(line) {
       const errors = [];
       served.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
       served.on('pageerror', (e) => errors.push(e.message));
-      await served.goto(`http://127.0.0.1:${port}/`, {waitUntil: 'load'});
-      const ready = await served.evaluate(() => window.gallery.ready);
-      assert.equal(ready.module, load.module);
-      assert.match(await served.$eval('#status', (e) => e.textContent), /ready/);
+      for (const [query, module] of [['', load.module], ['?module=erasefx_web', 'erasefx_web']]) {
+        await served.goto(`http://127.0.0.1:${port}/${query}`, {waitUntil: 'load'});
+        const ready = await served.evaluate(() => window.gallery.ready);
+        assert.equal(ready.module, module);
+        assert.match(await served.$eval('#status', (e) => e.textContent), /ready/);
+        // The grid draws: its first card is not blank.
+        const lit = await served.$eval('.card canvas', (c) =>
+          c.getContext('2d').getImageData(0, 0, c.width, c.height).data.filter((v, i) => i % 4 !== 3 && v > 40).length);
+        assert.ok(lit > 1000, `${module}: the grid's first card is blank`);
+      }
       assert.deepEqual(errors, []);
       await served.close();
     } finally {
