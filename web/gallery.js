@@ -232,7 +232,10 @@
 
   // --------------------------------------------------------------- detail
 
+  // Up to 1920 x 1080; any size from 1 x 1, odd ones too.
   function frameSize() {
+    const clamp = (v, hi) => Math.min(hi, Math.max(1, Math.round(Number(v)) || 1));
+    if ($('size').value === 'custom') return {w: clamp($('custom-w').value, 1920), h: clamp($('custom-h').value, 1080)};
     const [w, h] = $('size').value.split('x').map(Number);
     return {w, h};
   }
@@ -373,7 +376,11 @@
     $('play').addEventListener('click', () => setPlaying(!state.playing));
     for (const id of ['ease', 'reverse', 'mirror', 'duration']) $(id).addEventListener('input', applyMotion);
     $('bezier').querySelectorAll('input').forEach((i) => i.addEventListener('input', applyMotion));
-    $('size').addEventListener('input', resizeDetail);
+    $('size').addEventListener('input', () => {
+      $('custom-size').hidden = $('size').value !== 'custom';
+      resizeDetail();
+    });
+    for (const id of ['custom-w', 'custom-h']) $(id).addEventListener('change', resizeDetail);
     $('fit').addEventListener('input', () => { applyPictures(grid); applyPictures(detail); showDetailFrame(); });
     $('copy').addEventListener('click', async () => {
       try {

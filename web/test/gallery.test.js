@@ -260,6 +260,25 @@ function shellWords(line) {
     await page.screenshot({path: path.join(shots, 'gallery-detail.png')});
   });
 
+  await step('an odd frame size of the user\'s own renders at that size', async () => {
+    const got = await page.evaluate(async () => {
+      const g = window.gallery;
+      g.openDetail(g.state.rows.findIndex((r) => r.flag === 0));  // a 4:2:0 row
+      const size = document.getElementById('size');
+      size.value = 'custom';
+      document.getElementById('custom-w').value = '853';
+      document.getElementById('custom-h').value = '481';
+      size.dispatchEvent(new Event('input'));
+      const view = document.getElementById('view');
+      const e = window.gallery.engines().detail;
+      return {w: view.width, h: view.height, ew: e.width, eh: e.height, chroma: e.plane(4, 1).width,
+              line: window.gallery.commandLines()[1]};
+    });
+    assert.deepEqual([got.w, got.h, got.ew, got.eh, got.chroma], [853, 481, 853, 481, 427]);
+    assert.match(got.line, / --size 853x481 /);
+    await page.select('#size', '640x360');
+  });
+
   await step('download clip gives a WebM file', async () => {
     const clip = await page.evaluate(async () => {
       document.getElementById('duration').value = '0.5';
