@@ -310,10 +310,18 @@
   function commandLines() {
     const o = options();
     const name = state.rows[state.current].name;
-    return [
-      ['erasefx', 'render', ...o, '-o', `${name}.mp4`].map(shellWord).join(' '),
-      ['erasefx', 'render', ...o, '--at', String(state.t), '-o', `${name}.png`].map(shellWord).join(' '),
+    const lines = [
+      ['erasefx', 'render', ...o, '-o', `${name}.mp4`],
+      ['erasefx', 'render', ...o, '--at', String(state.t), '-o', `${name}.png`],
     ];
+    // Two videos: the join of the whole clips, with the transition at the cut.
+    const [a, b] = state.pictures;
+    if (a && b && a.source instanceof HTMLVideoElement && b.source instanceof HTMLVideoElement) {
+      const rest = o.slice(1).filter((w, i, all) => w !== '--from' && w !== '--to' &&
+                                                  all[i - 1] !== '--from' && all[i - 1] !== '--to');
+      lines.push(['erasefx', 'join', a.name, b.name, '--transition', name, ...rest, '-o', `${name}-join.mp4`]);
+    }
+    return lines.map((l) => l.map(shellWord).join(' '));
   }
 
   let last = 0;

@@ -28,7 +28,6 @@ function browserPath() {
 }
 
 const results = [];
-const skipped = [];
 async function step(name, fn) {
   const t0 = Date.now();
   try {
@@ -161,12 +160,10 @@ function shellWords(line) {
   // Two pictures drawn in the page, dropped as PNG files, then the slider moved.
   const DROPS = [
     {row: '4Triangle', layout: 420, ease: 'linear', reverse: false, mirror: 'none', t: 0.3},
-    {row: 'TrCirque', layout: 420, ease: 'ease-in-out', reverse: true, mirror: 'h', t: 0.4},
+    {row: 'TrCirque', layout: 420, ease: 'ease-in-out', reverse: true, mirror: 'h', t: 0.4, fit: 'crop'},
     {row: 'roll_right_top', layout: 444, ease: 'linear', reverse: false, mirror: 'v', t: 0.62},
   ];
-  // The CLI's motion options are new: a CLI without them is reported, not failed.
-  const cliHelp = execFileSync(cli, ['render', '--help']).toString();
-  const cliMotion = ['--ease', '--reverse', '--mirror'].every((o) => cliHelp.includes(o));
+
   await step('two dropped pictures and the slider render as the CLI renders them', async () => {
     await page.select('#size', '640x360');
     await page.evaluate(async () => {
@@ -212,6 +209,8 @@ function shellWords(line) {
         document.getElementById('ease').value = d.ease;
         document.getElementById('reverse').checked = d.reverse;
         document.getElementById('mirror').value = d.mirror;
+        document.getElementById('fit').value = d.fit || 'stretch';
+        document.getElementById('fit').dispatchEvent(new Event('input'));
         document.getElementById('ease').dispatchEvent(new Event('input'));
         const slider = document.getElementById('position');
         const grab = () => Array.from(document.getElementById('view').getContext('2d').getImageData(0, 0, 640, 360).data
@@ -234,11 +233,6 @@ function shellWords(line) {
         });
         return {a: pick(full ? 2 : 0), b: pick(full ? 3 : 1), out: pick(4)};
       }, d.layout === 444);
-      const motion = d.ease !== 'linear' || d.reverse || d.mirror !== 'none';
-      if (motion && !cliMotion) {
-        skipped.push(`${d.row} with --ease/--reverse/--mirror: this CLI has none of them`);
-        continue;
-      }
       const a = path.join(work, 'stripes.y4m'), b = path.join(work, 'rings.y4m'), out = path.join(work, 'frame.y4m');
       writeY4m(a, 640, 360, d.layout, planes.a);
       writeY4m(b, 640, 360, d.layout, planes.b);
@@ -322,6 +316,39 @@ function shellWords(line) {
     assert.ok(changed.lit > changed.samples / 2, 'picture B is mostly black: no frame was drawn');
   });
 
+  await step('two dropped videos give a join line the CLI runs', async () => {
+    const got = await page.evaluate(async () => {
+      const clip = window.recordedClip;
+      const dt = new DataTransfer();
+      dt.items.add(new File([clip], 'one.webm', {type: 'video/webm'}));
+      dt.items.add(new File([clip], 'two.webm', {type: 'video/webm'}));
+      document.getElementById('drop-a').dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true}));
+      const what = () => [...document.querySelectorAll('.drop .what')].map((e) => e.textContent).join();
+      for (let i = 0; i < 200 && what() !== 'one.webm,two.webm'; ++i) await new Promise((r) => setTimeout(r, 25));
+      document.getElementById('duration').value = '0.2';
+      document.getElementById('ease').value = 'ease-out';
+      document.getElementById('ease').dispatchEvent(new Event('input'));
+      const bytes = new Uint8Array(await clip.arrayBuffer());
+      return {what: what(), lines: window.gallery.commandLines(), bytes: Array.from(bytes)};
+    });
+    assert.equal(got.what, 'one.webm,two.webm');
+    const join = got.lines.find((l) => l.startsWith('erasefx join '));
+    assert.ok(join, `no join line in ${JSON.stringify(got.lines)}`);
+    fs.writeFileSync(path.join(work, 'one.webm'), Buffer.from(got.bytes));
+    fs.writeFileSync(path.join(work, 'two.webm'), Buffer.from(got.bytes));
+    const args = shellWords(join).slice(1);
+    args[args.indexOf('-o') + 1] = path.join(work, 'joined.y4m');
+    execFileSync(cli, [...args.map((w) => w.endsWith('.webm') ? path.join(work, w) : w), '--quiet'],
+                 {stdio: ['ignore', 'pipe', 'pipe']});
+    assert.ok(fs.statSync(path.join(work, 'joined.y4m')).size > 0);
+    console.log(`      ${join}`);
+    await page.evaluate(() => {
+      document.getElementById('duration').value = '2';
+      document.getElementById('ease').value = 'linear';
+      document.getElementById('ease').dispatchEvent(new Event('input'));
+    });
+  });
+
   let speed;
   await step('speed table at 1280x720 and 1920x1080', async () => {
     const seconds = Number(process.env.ERASEFX_FPS_SECONDS || 0.1);
@@ -386,7 +413,6 @@ function shellWords(line) {
   console.log(`page: ${(size / 1024).toFixed(0)} KiB (HTML, CSS, JS and the SIMD module), ` +
               `module ${load ? load.module : '?'}, ready in ${load ? load.ms.toFixed(0) : '?'} ms ` +
               `(${load ? load.wall : '?'} ms from navigation)`);
-  for (const why of skipped) console.log(`skip  ${why}`);
   const failed = results.filter((r) => r[1] !== 'ok').length;
   console.log(`gallery: ${results.length - failed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
