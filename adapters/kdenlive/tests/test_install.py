@@ -1,4 +1,4 @@
-"""scripts/install-editors.sh in a fresh HOME: melt then finds erasefx next to
+"""scripts/install-editors.sh in a fresh HOME: MLT then finds erasefx next to
 the system's own frei0r plug-ins, and --uninstall takes away exactly what
 the install put there."""
 import os
@@ -11,6 +11,9 @@ SOURCE = Path(os.environ["ERASEFX_SOURCE_DIR"])
 BUILD = Path(os.environ["ERASEFX_BUILD_DIR"])
 LIST_FILE = Path(os.environ["ERASEFX_TRANSITION_LIST"])
 MELT = os.environ.get("ERASEFX_MELT", "")
+# Renders through MLT's library, which looks for plug-ins as melt does; not
+# the melt command, whose encoder thread can miss the whole timeline under load.
+MLT_RENDER = os.environ.get("ERASEFX_MLT_RENDER", "")
 FREI0R_NAMES = [line.split('"')[3] for line in LIST_FILE.read_text().splitlines()
                 if line.startswith("ERASEFX_TRANSITION(")]
 LUMAS = ["erase", "bar", "4triangle", "ntriangle", "triangle2", "trcirque"]
@@ -68,11 +71,15 @@ def test_install_then_uninstall(home):
         for n in FREI0R_NAMES:
             assert f"frei0r.erasefx_{n}\n" in services
         assert "frei0r.cairoblend\n" in services
-        # The installed plug-in finds its library and renders.
+    if MLT_RENDER:
+        # The installed plug-in finds its library and renders, with no FREI0R_PATH set.
+        profile = home.parent / "profile"
+        profile.write_text("description=install\nframe_rate_num=25\nframe_rate_den=1\nwidth=64\nheight=48\n"
+                           "progressive=1\nsample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num=4\n"
+                           "display_aspect_den=3\ncolorspace=601\n")
         raw = home.parent / "mix.rgba"
-        run([MELT, "-quiet", "color:0xff0000ff", "out=9", "color:0x0000ffff", "out=9", "-mix", "5",
-             "-mixer", "frei0r.erasefx_erase", "position=0=0;-1=1", "-consumer", f"avformat:{raw}",
-             "f=rawvideo", "vcodec=rawvideo", "pix_fmt=rgba", "an=1", "s=64x48"], env)
+        run([MLT_RENDER, str(profile), str(raw), "color:0xff0000ff", "out=9", "color:0x0000ffff", "out=9",
+             "-mix", "5", "-mixer", "frei0r.erasefx_erase", "position=0=0;-1=1"], env)
         data = raw.read_bytes()
         n = 64 * 48 * 4
         assert len(data) == 15 * n

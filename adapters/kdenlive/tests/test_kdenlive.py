@@ -1,5 +1,5 @@
 """The Kdenlive descriptors against the plug-ins they describe, and Kdenlive
-projects with one composition of each kind rendered by melt."""
+projects with one composition of each kind rendered through MLT."""
 import os
 import re
 import subprocess
@@ -13,7 +13,9 @@ from frei0r import F0R_PARAM_BOOL, F0R_PARAM_DOUBLE, F0R_PARAM_STRING, Plugin
 FREI0R_DIR = Path(os.environ["ERASEFX_FREI0R_DIR"])
 KDENLIVE_DIR = Path(os.environ["ERASEFX_KDENLIVE_DIR"])
 LIST_FILE = Path(os.environ["ERASEFX_TRANSITION_LIST"])
-MELT = os.environ.get("ERASEFX_MELT", "")
+# MLT's library pulling every frame, not the melt command: its encoder thread
+# can miss the whole timeline under load.
+MLT_RENDER = os.environ.get("ERASEFX_MLT_RENDER", "")
 
 LINE = re.compile(r'^ERASEFX_TRANSITION\((\d+), "([^"]+)", \w+, [01], \w+, "([a-z0-9_]+)", "([^"]*)"\)$')
 ROWS = [m.groups() for m in map(LINE.match, LIST_FILE.read_text().splitlines()) if m]
@@ -70,7 +72,7 @@ def test_descriptor_matches_the_plugin(row):
                     assert inst.get(index) == choice, f"{pname}: the plug-in does not take {choice!r}"
 
 
-# ---- projects as Kdenlive 22.12 saves them, rendered by melt ----
+# ---- projects as Kdenlive 22.12 saves them, rendered through MLT ----
 
 W, H = 160, 120
 RED, BLUE = bytes([255, 0, 0, 255]), bytes([0, 0, 255, 255])
@@ -224,8 +226,8 @@ def render(frei0r_name, reverse, tmp_path):
     path.write_text(project(frei0r_name, reverse))
     raw = tmp_path / "frames.rgba"
     env = dict(os.environ, FREI0R_PATH=str(FREI0R_DIR))
-    cmd = [MELT, "-quiet", str(path), "-consumer", f"avformat:{raw}", "f=rawvideo", "vcodec=rawvideo",
-           "pix_fmt=rgba", "an=1"]
+    # "-": the project's own profile, as melt takes it.
+    cmd = [MLT_RENDER, "-", str(raw), str(path)]
     done = subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     data = raw.read_bytes()
@@ -243,7 +245,7 @@ def close(frame, colour, tolerance=8):
     return True
 
 
-@pytest.mark.skipif(not MELT, reason="melt not found")
+@pytest.mark.skipif(not MLT_RENDER, reason="MLT not found")
 @pytest.mark.parametrize("reverse", [None, False, True], ids=["new", "forward", "reverse"])
 @pytest.mark.parametrize("row", ROWS, ids=[r[2] for r in ROWS])
 def test_project_runs_from_clip_to_clip(row, reverse, tmp_path):

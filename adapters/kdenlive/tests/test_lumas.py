@@ -10,7 +10,9 @@ from frei0r import Plugin
 
 FREI0R_DIR = Path(os.environ["ERASEFX_FREI0R_DIR"])
 CLI = os.environ["ERASEFX_CLI"]
-MELT = os.environ.get("ERASEFX_MELT", "")
+# MLT's library pulling every frame, not the melt command: its encoder thread
+# can miss the whole timeline under load.
+MLT_RENDER = os.environ.get("ERASEFX_MLT_RENDER", "")
 MAPS = ["erase", "bar", "4triangle", "ntriangle", "triangle2", "trcirque"]
 RED, BLUE = bytes([255, 0, 0, 255]), bytes([0, 0, 255, 255])
 CLIP, MIX = 40, 25
@@ -40,7 +42,7 @@ def test_writes_16_bit_maps(tmp_path):
         assert subprocess.run(args, stdin=subprocess.DEVNULL, capture_output=True).returncode == 2, bad
 
 
-@pytest.mark.skipif(not MELT, reason="melt not found")
+@pytest.mark.skipif(not MLT_RENDER, reason="MLT not found")
 # Even widths: MLT works on 4:2:2 pictures. At 160x164 4Triangle's diagonals
 # leave pixel (102, 50) clear at shift 0: the first picture at position 0
 # (the host's own), the second from the next frame on.
@@ -53,12 +55,14 @@ def test_mlt_luma_makes_the_same_pixels(name, size, tmp_path):
     profile.write_text(f"description=lumas\nframe_rate_num=25\nframe_rate_den=1\nwidth={w}\nheight={h}\n"
                        f"progressive=1\nsample_aspect_num=1\nsample_aspect_den=1\ndisplay_aspect_num={w}\n"
                        f"display_aspect_den={h}\ncolorspace=601\n")
-    raw = tmp_path / "frames.yuv"
-    run([MELT, "-quiet", "-profile", str(profile), "color:0xff0000ff", f"out={CLIP - 1}", "color:0x0000ffff",
+    raw = tmp_path / "frames.yuyv"
+    # The luma mix's own 4:2:2 pictures, unconverted: their Y samples.
+    run([MLT_RENDER, "-yuv422", str(profile), str(raw), "color:0xff0000ff", f"out={CLIP - 1}", "color:0x0000ffff",
          f"out={CLIP - 1}", "-mix", str(MIX), "-mixer", "luma", f"resource={tmp_path / f'erasefx_{name}.pgm'}",
-         "softness=0", "-consumer", f"avformat:{raw}", "f=rawvideo", "vcodec=rawvideo", "pix_fmt=gray", "an=1"])
-    data = raw.read_bytes()
-    assert len(data) == w * h * (2 * CLIP - MIX)
+         "softness=0"])
+    yuyv = raw.read_bytes()
+    assert len(yuyv) == w * h * 2 * (2 * CLIP - MIX)
+    data = yuyv[0::2]
     plugin = Plugin(str(FREI0R_DIR / f"erasefx_{name}.so"))
     a, b = RED * (w * h), BLUE * (w * h)
     with plugin.instance(w, h) as inst:
