@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   frei0r-plugins-dev melt libmlt-dev libyuv-dev
-  # editors: Kdenlive projects through melt under Xvfb, a stock frei0r mixer
+  # editors: Kdenlive projects through MLT under Xvfb, a stock frei0r mixer
   # next to erasefx, GStreamer's frei0r element driven from Python
   xvfb xauth frei0r-plugins python3-pytest python3-gi gir1.2-gstreamer-1.0
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad
