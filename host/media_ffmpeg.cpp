@@ -19,6 +19,7 @@ extern "C" {
 
 #include "host/core/colour.h"
 #include "host/media.h"
+#include "host/media/av_error.h"
 #include "host/media/audio_in.h"
 #include "host/media/audio_out.h"
 #include "host/media/encoders.h"
@@ -27,12 +28,6 @@ extern "C" {
 namespace host {
 
 namespace {
-
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
 
 bool g_verbose = false;
 int64_t g_pixelLimit = int64_t(kMaxRenderSide) * kMaxRenderSide;

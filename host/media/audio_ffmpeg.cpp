@@ -13,6 +13,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
+#include "host/media/av_error.h"
 #include "host/media/audio.h"
 #include "host/media/audio_in.h"
 #include "host/media/audio_out.h"
@@ -20,12 +21,6 @@ extern "C" {
 namespace host {
 
 namespace {
-
-std::string AvError(int code) {
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, buf, sizeof buf);
-    return buf;
-}
 
 // Only regular files: a pipe's bytes belong to the video reader.
 // Opening a pipe again would block or steal its bytes, so it is never tried.
