@@ -10,6 +10,18 @@ namespace efx {
 // term n*e/(d*2^s) < 1/d, too small to reach the next integer. bits <= 30,
 // so m <= 2^(bits + 1) + 1 fits in 32 bits and a loop of divisions
 // vectorises as 32 x 32 -> 64-bit multiplies.
+// floor(n / 3) for a 16-bit n. WebAssembly has no high-half multiply: its
+// compilers scalarise a vector division by 3 into one remainder per lane, so
+// there the multiply by ceil(2^17 / 3) in 32 bits is spelt out (exact for
+// n < 2^16); elsewhere the compiler's own division by a constant.
+inline uint16_t DivideBy3(uint16_t n) {
+#if defined(__wasm__)
+    return uint16_t((uint32_t(n) * 0xAAABu) >> 17);
+#else
+    return uint16_t(n / 3);
+#endif
+}
+
 class FixedDivisor {
 public:
     FixedDivisor() = default;

@@ -137,7 +137,7 @@ inline int32_t MeanOfFour(bool e0, bool e1, bool o0, bool o1, int32_t se0, int32
     int32_t c = 128;
     if (e0) c = se0;
     if (e1) c = (se1 + c) >> 1;
-    if (o0) c = (so0 + 2 * c) / 3;
+    if (o0) c = DivideBy3(uint16_t(so0 + 2 * c));
     if (o1) c = (so1 + 3 * c) >> 2;
     return c;
 }
@@ -150,7 +150,7 @@ inline void MeanBothRows(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0
                          int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
         const uint16_t t = uint16_t((e1[i] + e0[i]) >> 1);
-        const uint16_t u = uint16_t(uint16_t(o0[i] + 2 * t) / 3);
+        const uint16_t u = DivideBy3(uint16_t(o0[i] + 2 * t));
         dst[i] = uint8_t((o1[i] + 3 * u) >> 2);
     }
 }
@@ -161,7 +161,7 @@ inline void MeanEvenRow(const uint8_t *e0, const uint8_t *e1, uint8_t *dst, int3
 // Only the odd row, over the background 128: (o1 + 3 ((o0 + 256) / 3)) >> 2.
 inline void MeanOddRow(const uint8_t *o0, const uint8_t *o1, uint8_t *dst, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-        const uint16_t u = uint16_t(uint16_t(o0[i] + 256) / 3);
+        const uint16_t u = DivideBy3(uint16_t(o0[i] + 256));
         dst[i] = uint8_t((o1[i] + 3 * u) >> 2);
     }
 }
@@ -176,11 +176,11 @@ inline void MeanThroughColumns(const uint8_t *eSrc, const uint8_t *oSrc, const i
         const int32_t e0 = kEven ? eSrc[sxE[2 * p] >> 1] : 0, e1 = kEven ? eSrc[sxE[2 * p + 1] >> 1] : 0;
         const int32_t o0 = kOdd ? oSrc[sxO[2 * p] >> 1] : 0, o1 = kOdd ? oSrc[sxO[2 * p + 1] >> 1] : 0;
         if (kEven && kOdd)
-            dst[p] = uint8_t((o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2);
+            dst[p] = uint8_t((o1 + 3 * DivideBy3(uint16_t(o0 + 2 * ((e1 + e0) >> 1)))) >> 2);
         else if (kEven)
             dst[p] = uint8_t((e1 + e0) >> 1);
         else
-            dst[p] = uint8_t((o1 + 3 * ((o0 + 256) / 3)) >> 2);
+            dst[p] = uint8_t((o1 + 3 * DivideBy3(uint16_t(o0 + 256))) >> 2);
     }
 }
 
