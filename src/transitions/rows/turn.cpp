@@ -9,6 +9,7 @@
 #include "frame/extent.h"
 #include "frame/gather.h"
 #include "frame/isa.h"
+#include "frame/mean.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/shaping.h"
@@ -148,11 +149,7 @@ inline int32_t MeanOfFour(bool e0, bool e1, bool o0, bool o1, int32_t se0, int32
 // Both rows: ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
 inline void MeanBothRows(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1, uint8_t *dst,
                          int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-        const uint16_t t = uint16_t((e1[i] + e0[i]) >> 1);
-        const uint16_t u = DivideBy3(uint16_t(o0[i] + 2 * t));
-        dst[i] = uint8_t((o1[i] + 3 * u) >> 2);
-    }
+    RunningMeanOfFour(e0, e1, o0, o1, dst, n);
 }
 // Only the even row: (e1 + e0) >> 1.
 inline void MeanEvenRow(const uint8_t *e0, const uint8_t *e1, uint8_t *dst, int32_t n) {

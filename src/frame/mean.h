@@ -1,0 +1,39 @@
+// The running mean of four byte rows taken one after another, the fourth row
+// weighted as the last of four: dst[i] = (o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/divide.h"
+
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
+namespace efx {
+
+// dst[i] for i < n from e0[i], e1[i], o0[i], o1[i] (16-bit lanes: no
+// intermediate exceeds 1020).
+inline void RunningMeanOfFour(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1,
+                              uint8_t *dst, int32_t n) {
+    int32_t i = 0;
+#if defined(__wasm_simd128__)
+    // Eight lanes at a time: the division by 3 of x <= 765 as the rounded Q15
+    // product (x - 1) * ceil(2^15 / 3), which equals floor(x / 3) on that range.
+    const v128_t third = wasm_i16x8_splat(10923), one = wasm_i16x8_splat(1), three = wasm_i16x8_splat(3);
+    for (; i + 8 <= n; i += 8) {
+        const v128_t t = wasm_u16x8_shr(wasm_i16x8_add(wasm_u16x8_load8x8(e0 + i), wasm_u16x8_load8x8(e1 + i)), 1);
+        const v128_t x = wasm_i16x8_add(wasm_u16x8_load8x8(o0 + i), wasm_i16x8_shl(t, 1));
+        const v128_t u = wasm_i16x8_q15mulr_sat(wasm_i16x8_sub(x, one), third);
+        const v128_t m = wasm_u16x8_shr(wasm_i16x8_add(wasm_u16x8_load8x8(o1 + i), wasm_i16x8_mul(u, three)), 2);
+        wasm_v128_store64_lane(dst + i, wasm_u8x16_narrow_i16x8(m, m), 0);
+    }
+#endif
+    for (; i < n; ++i) {
+        const uint16_t t = uint16_t((e1[i] + e0[i]) >> 1);
+        const uint16_t u = DivideBy3(uint16_t(o0[i] + 2 * t));
+        dst[i] = uint8_t((o1[i] + 3 * u) >> 2);
+    }
+}
+
+}  // namespace efx
