@@ -23,15 +23,6 @@ inline int64_t RingOuterD2(int64_t k) {
     return b * b;
 }
 
-// The ring of squared distance d2, by trying k = 1, 2, 3, ... in turn until
-// d2 <= b_(k+1)^2.
-inline int32_t RingNumber(int64_t d2) {
-    if (d2 <= 1) return 0;
-    int64_t k = 1;
-    while (d2 > RingOuterD2(k)) ++k;
-    return int32_t(k);
-}
-
 // floor(sqrt(n)) for n >= 0, exact for every int64 below 2^62. Below 2^52
 // the correctly rounded double root already truncates to it: sqrt(n) stays
 // more than 1/(2(s + 1)) below s + 1, over half an ulp there.
@@ -44,7 +35,8 @@ inline int64_t FloorSqrt(int64_t n) {
     return s;
 }
 
-// RingNumber without the search: d2 <= b_(k+1)^2 exactly when
+// The ring of squared distance d2 without a search (the literal search is
+// RingNumber in tests/support/ring_number.h): d2 <= b_(k+1)^2 exactly when
 // 1 + k(k+1)/2 >= ceil(sqrt(d2)), so k is the smallest with
 // k(k+1)/2 >= ceil(sqrt(d2)) - 1.
 inline int32_t RingOf(int64_t d2) {

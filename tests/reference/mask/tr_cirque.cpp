@@ -8,6 +8,7 @@
 #include "frame/planes.h"
 #include "reference/reference.h"
 #include "support/literal.h"
+#include "support/ring_number.h"
 #include "transitions/mask/tr_cirque.h"
 
 namespace efx::ref {

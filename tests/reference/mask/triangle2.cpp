@@ -7,6 +7,7 @@
 #include "frame/shaping.h"
 #include "reference/reference.h"
 #include "support/literal.h"
+#include "support/triangle_membership.h"
 #include "transitions/mask/triangles.h"
 
 namespace efx::ref {

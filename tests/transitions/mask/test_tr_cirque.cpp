@@ -11,6 +11,7 @@
 #include "frame/numeric.h"
 #include "reference/reference.h"
 #include "support/mask_fixture.h"
+#include "support/ring_number.h"
 #include "transitions/mask/tr_cirque.h"
 
 namespace efx::test {

@@ -9,6 +9,7 @@
 
 #include "frame/shaping.h"
 #include "support/mask_fixture.h"
+#include "support/triangle_membership.h"
 #include "transitions/mask/triangles.h"
 
 namespace efx::test {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/triangle_membership.h"
 #include "transitions/mask/triangles.h"
 
 namespace efx {
