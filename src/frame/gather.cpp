@@ -73,6 +73,16 @@ void GatherSse2(const uint8_t *src, ptrdiff_t, const int32_t *idx, uint8_t *dst,
 #endif
 
 #if defined(EFX_GATHER_AVX2)
+// The offsets of 16 columns from the block's first one, packed to bytes.
+__attribute__((target("avx2"))) inline __m128i BlockOffsets(const int32_t *idx, int32_t base) {
+    const __m256i b = _mm256_set1_epi32(base);
+    const __m256i lo = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx)), b);
+    const __m256i hi = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx + 8)), b);
+    // packs work within 128-bit lanes: order the 16 offsets back.
+    const __m256i w = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+    return _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+}
+
 // Blocks of 16 whose columns lie within 32 bytes: two loads and two byte
 // shuffles by the columns' offsets from the block's first one.
 __attribute__((target("avx2"))) void GatherAvx2(const uint8_t *src, ptrdiff_t limit, const int32_t *idx,
@@ -85,12 +95,7 @@ __attribute__((target("avx2"))) void GatherAvx2(const uint8_t *src, ptrdiff_t li
             if (!GatherShifted16(src, limit, idx + i, dst + i)) GatherScalar(src, idx + i, dst + i, 16);
             continue;
         }
-        const __m256i b = _mm256_set1_epi32(base);
-        const __m256i lo = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx + i)), b);
-        const __m256i hi = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx + i + 8)), b);
-        // packs work within 128-bit lanes: order the 16 offsets back.
-        const __m256i w = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
-        const __m128i off = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+        const __m128i off = BlockOffsets(idx + i, base);
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + base));
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + base + 16));
         // Offsets 16 ... 31 index the second load, 0 ... 15 the first; a set
@@ -115,11 +120,7 @@ __attribute__((target("avx2"))) void GatherManyAvx2(const uint8_t *const *srcs, 
                     GatherScalar(srcs[k], idx + i, dsts[k] + i, 16);
             continue;
         }
-        const __m256i b = _mm256_set1_epi32(base);
-        const __m256i lo = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx + i)), b);
-        const __m256i hi = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(idx + i + 8)), b);
-        const __m256i w = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
-        const __m128i off = _mm_packus_epi16(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1));
+        const __m128i off = BlockOffsets(idx + i, base);
         const __m128i inFirst = _mm_or_si128(off, _mm_cmpgt_epi8(off, fifteen));
         const __m128i inSecond = _mm_sub_epi8(off, sixteen);
         for (int k = 0; k < count; ++k) {
