@@ -15,11 +15,11 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-struct Spec {
+struct Grammar {
     std::vector<std::string> valued, flags;
 };
 
-Spec SpecFor(Command c) {
+Grammar GrammarFor(Command c) {
     switch (c) {
         case Command::List: return {{"--plugin"}, {"--help", "-h"}};
         case Command::Render:
@@ -42,7 +42,7 @@ Spec SpecFor(Command c) {
 
 // "--name value" or "--name=value"; flags take none. Anything not starting
 // with '-' (and "-" itself) is positional.
-bool Split(const std::vector<std::string> &items, const Spec &spec, std::vector<std::string> &positional,
+bool Split(const std::vector<std::string> &items, const Grammar &grammar, std::vector<std::string> &positional,
            Pairs &options, std::string &error) {
     for (size_t i = 0; i < items.size(); ++i) {
         std::string a = items[i];
@@ -58,7 +58,7 @@ bool Split(const std::vector<std::string> &items, const Spec &spec, std::vector<
             a = a.substr(0, eq);
             hasValue = true;
         }
-        if (std::find(spec.flags.begin(), spec.flags.end(), a) != spec.flags.end()) {
+        if (std::find(grammar.flags.begin(), grammar.flags.end(), a) != grammar.flags.end()) {
             if (hasValue) {
                 error = a + " takes no value";
                 return false;
@@ -66,7 +66,7 @@ bool Split(const std::vector<std::string> &items, const Spec &spec, std::vector<
             options.emplace_back(a, "");
             continue;
         }
-        if (std::find(spec.valued.begin(), spec.valued.end(), a) == spec.valued.end()) {
+        if (std::find(grammar.valued.begin(), grammar.valued.end(), a) == grammar.valued.end()) {
             error = "unknown option " + a;
             return false;
         }
@@ -395,7 +395,7 @@ Parsed Parse(const std::vector<std::string> &args) {
     }
     std::vector<std::string> positional;
     Pairs pairs;
-    if (!Split(std::vector<std::string>(args.begin() + 1, args.end()), SpecFor(o.command), positional, pairs,
+    if (!Split(std::vector<std::string>(args.begin() + 1, args.end()), GrammarFor(o.command), positional, pairs,
                p.error))
         return p;
     const Given g(pairs);
@@ -425,7 +425,7 @@ Parsed Parse(const std::vector<std::string> &args) {
 }
 
 std::vector<std::string> OptionNames(Command command) {
-    const Spec s = SpecFor(command);
+    const Grammar s = GrammarFor(command);
     std::vector<std::string> all = s.valued;
     all.insert(all.end(), s.flags.begin(), s.flags.end());
     return all;
