@@ -1,4 +1,6 @@
 // What 'erasefx --help' and each command's --help print: every option with its default.
+#include <string>
+
 #include "tools/options.h"
 
 namespace cli {
@@ -30,58 +32,63 @@ const char kListHelp[] =
     "  --plugin PATH   the plug-in to load (default: the one built beside erasefx)\n"
     "  -h, --help      this text\n";
 
-const char kRenderHelp[] =
+// The encoder's options, the same for render and join.
+const char kEncodeOptions[] =
+    "  --codec C          video codec of an encoded clip: h264, hevc, vp9, av1, prores,\n"
+    "                     ffv1 or an encoder's name (default: H.264; VP9 in .webm)\n"
+    "  --crf N            constant quality, lower is better (default 18 for H.264 and\n"
+    "                     HEVC, 24 for VP9, 30 for SVT-AV1)\n"
+    "  --preset P         the encoder's speed preset (default medium for H.264, HEVC)\n"
+    "  --pix-fmt F        encoded pixel format, e.g. yuv444p (default yuv420p; odd sides\n"
+    "                     are padded with black to even ones for 4:2:0)\n"
+    "  --bitrate R        target bits a second, like 4M, instead of constant quality\n"
+    "                     (default: constant quality)\n";
+
+const char kRenderHead[] =
     "usage: erasefx render TRANSITION [OPTIONS]\n"
     "\n"
     "Renders TRANSITION (a catalogue name or row number) from picture A to picture B.\n"
     "\n"
-    "  --from A          outgoing picture or clip (default: built-in colour bars)\n"
-    "  --to B            incoming picture or clip (default: built-in rings)\n"
-    "  -o, --output OUT  output file, by extension (no default):\n"
-    "                      .y4m  YUV4MPEG2 ('-o -' writes it to standard output)\n"
-    "                      .png  a numbered sequence OUT_0000.png ..., or one picture with --at\n"
-    "                      .mp4 .mkv .mov (H.264), .webm (VP9), .gif\n"
-    "  --frames N        number of frames (default: 2 seconds' worth)\n"
-    "  --duration SECS   length in seconds instead of --frames (default 2)\n"
-    "  --fps R           frame rate, e.g. 25, 29.97 or 30000/1001 (default 25)\n"
-    "  --size WxH        output size (default: A's size; 1920x1080 for the built-in pictures)\n"
-    "  --at FRACTION     render the single frame at FRACTION (0 ... 1) of the transition\n"
-    "                    (default: the whole transition)\n"
-    "  --ease CURVE      maps time to the transition's position (default linear): linear,\n"
-    "                    ease-in, ease-out, ease-in-out (quadratic), ease-in-cubic,\n"
-    "                    ease-out-cubic, ease-in-out-cubic, cubic-bezier(x1,y1,x2,y2)\n"
-    "  --reverse         play the transition backwards, from B to A (default off)\n"
-    "  --mirror h|v      flip the inputs and the output, so a wipe runs the other way\n"
-    "                    (default none)\n"
-    "  --audio-fade F    how A's sound gives way to B's in an encoded clip made from\n"
-    "                    clips: equal-power or linear (default equal-power)\n"
-    "  --audio-codec C   the sound's encoder, e.g. aac, libopus, flac, pcm_s16le\n"
-    "                    (default: aac; Opus or Vorbis in .webm)\n"
-    "  --no-audio        leave the sound out (default: carried when an input has it)\n"
-    "  --fit MODE        an input of another shape: stretch, pad (letterbox on black)\n"
-    "                    or crop (default stretch)\n"
-    "  --codec C         video codec of an encoded clip: h264, hevc, vp9, av1, prores,\n"
-    "                    ffv1 or an encoder's name (default: H.264; VP9 in .webm)\n"
-    "  --crf N           constant quality, lower is better (default 18 for H.264 and\n"
-    "                    HEVC, 24 for VP9, 30 for SVT-AV1)\n"
-    "  --preset P        the encoder's speed preset (default medium for H.264, HEVC)\n"
-    "  --pix-fmt F       encoded pixel format, e.g. yuv444p (default yuv420p; odd sides\n"
-    "                    are padded with black to even ones for 4:2:0)\n"
-    "  --bitrate R       target bits a second, like 4M, instead of constant quality\n"
-    "                    (default: constant quality)\n"
-    "  --background C    colour under inputs with alpha: black, white or #rrggbb\n"
-    "                    (default black)\n"
-    "  --in-fps R        rate of a numbered picture sequence given as a pattern,\n"
-    "                    e.g. --from shot_%04d.png (default 25)\n"
-    "  --jobs N          worker threads (default: all hardware threads)\n"
-    "  --memory MIB      memory budget in MiB (default 2048); it counts everything the\n"
-    "                    render holds: inputs, output frames in flight, conversion\n"
-    "                    buffers (not the encoder's own); --jobs is lowered to fit, with\n"
-    "                    a notice, and a frame too big for it renders one at a time\n"
-    "  -q, --quiet       no progress bar and no summary (default off)\n"
-    "  --verbose         show the media libraries' own log lines (default off)\n"
-    "  --plugin PATH     the plug-in to load (default: the one built beside erasefx)\n"
-    "  -h, --help        this text\n"
+    "  --from A           outgoing picture or clip (default: built-in colour bars)\n"
+    "  --to B             incoming picture or clip (default: built-in rings)\n"
+    "  -o, --output OUT   output file, by extension (no default):\n"
+    "                       .y4m  YUV4MPEG2 ('-o -' writes it to standard output)\n"
+    "                       .png  a numbered sequence OUT_0000.png ..., or one picture with --at\n"
+    "                       .mp4 .mkv .mov (H.264), .webm (VP9), .gif\n"
+    "  --frames N         number of frames (default: 2 seconds' worth)\n"
+    "  --duration SECS    length in seconds instead of --frames (default 2)\n"
+    "  --fps R            frame rate, e.g. 25, 29.97 or 30000/1001 (default 25)\n"
+    "  --size WxH         output size (default: A's size; 1920x1080 for the built-in pictures)\n"
+    "  --at FRACTION      render the single frame at FRACTION (0 ... 1) of the transition\n"
+    "                     (default: the whole transition)\n"
+    "  --ease CURVE       maps time to the transition's position (default linear): linear,\n"
+    "                     ease-in, ease-out, ease-in-out (quadratic), ease-in-cubic,\n"
+    "                     ease-out-cubic, ease-in-out-cubic, cubic-bezier(x1,y1,x2,y2)\n"
+    "  --reverse          play the transition backwards, from B to A (default off)\n"
+    "  --mirror h|v       flip the inputs and the output, so a wipe runs the other way\n"
+    "                     (default none)\n"
+    "  --audio-fade F     how A's sound gives way to B's in an encoded clip made from\n"
+    "                     clips: equal-power or linear (default equal-power)\n"
+    "  --audio-codec C    the sound's encoder, e.g. aac, libopus, flac, pcm_s16le\n"
+    "                     (default: aac; Opus or Vorbis in .webm)\n"
+    "  --no-audio         leave the sound out (default: carried when an input has it)\n"
+    "  --fit MODE         an input of another shape: stretch, pad (letterbox on black)\n"
+    "                     or crop (default stretch)\n";
+
+const char kRenderTail[] =
+    "  --background C     colour under inputs with alpha: black, white or #rrggbb\n"
+    "                     (default black)\n"
+    "  --in-fps R         rate of a numbered picture sequence given as a pattern,\n"
+    "                     e.g. --from shot_%04d.png (default 25)\n"
+    "  --jobs N           worker threads (default: all hardware threads)\n"
+    "  --memory MIB       memory budget in MiB (default 2048); it counts everything the\n"
+    "                     render holds: inputs, output frames in flight, conversion\n"
+    "                     buffers (not the encoder's own); --jobs is lowered to fit, with\n"
+    "                     a notice, and a frame too big for it renders one at a time\n"
+    "  -q, --quiet        no progress bar and no summary (default off)\n"
+    "  --verbose          show the media libraries' own log lines (default off)\n"
+    "  --plugin PATH      the plug-in to load (default: the one built beside erasefx)\n"
+    "  -h, --help         this text\n"
     "\n"
     "Pictures repeat for every frame; from a clip, frame k takes frame k of the clip,\n"
     "and a shorter clip holds its last frame. Inputs are scaled to the output size.\n"
@@ -112,7 +119,7 @@ const char kSheetHelp[] =
     "  --plugin PATH     the plug-in to load (default: the one built beside erasefx)\n"
     "  -h, --help        this text\n";
 
-const char kJoinHelp[] =
+const char kJoinHead[] =
     "usage: erasefx join A B [C ...] --transition NAME [--duration D] [--offset T] -o OUT\n"
     "\n"
     "Joins clips end to end with a transition at each cut: A up to T, then the\n"
@@ -143,16 +150,9 @@ const char kJoinHelp[] =
     "  --no-audio         leave the sound out (default: carried when a clip has it;\n"
     "                     a clip without sound contributes silence)\n"
     "  --fit MODE         an input of another shape: stretch, pad (letterbox on black)\n"
-    "                     or crop (default pad)\n"
-    "  --codec C          video codec of an encoded clip: h264, hevc, vp9, av1, prores,\n"
-    "                     ffv1 or an encoder's name (default: H.264; VP9 in .webm)\n"
-    "  --crf N            constant quality, lower is better (default 18 for H.264 and\n"
-    "                     HEVC, 24 for VP9, 30 for SVT-AV1)\n"
-    "  --preset P         the encoder's speed preset (default medium for H.264, HEVC)\n"
-    "  --pix-fmt F        encoded pixel format, e.g. yuv444p (default yuv420p; odd sides\n"
-    "                     are padded with black to even ones for 4:2:0)\n"
-    "  --bitrate R        target bits a second, like 4M, instead of constant quality\n"
-    "                     (default: constant quality)\n"
+    "                     or crop (default pad)\n";
+
+const char kJoinTail[] =
     "  --background C     colour under clips with alpha: black, white or #rrggbb\n"
     "                     (default black)\n"
     "  --in-fps R         rate of a numbered picture sequence given as a pattern,\n"
@@ -178,9 +178,15 @@ const char kJoinHelp[] =
 const char *HelpText(Command command) {
     switch (command) {
         case Command::List: return kListHelp;
-        case Command::Render: return kRenderHelp;
+        case Command::Render: {
+            static const std::string text = std::string(kRenderHead) + kEncodeOptions + kRenderTail;
+            return text.c_str();
+        }
         case Command::Sheet: return kSheetHelp;
-        case Command::Join: return kJoinHelp;
+        case Command::Join: {
+            static const std::string text = std::string(kJoinHead) + kEncodeOptions + kJoinTail;
+            return text.c_str();
+        }
         case Command::None: break;
     }
     return kMainHelp;
