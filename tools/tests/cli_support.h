@@ -200,6 +200,15 @@ inline int CountLines(const std::string &s) {
     return n;
 }
 
+// A refused command: its status, and one line "erasefx: ..." naming the
+// fault, plus a pointer to --help for a usage error (status 2).
+inline void ExpectRefused(const Result &r, int status, const std::string &message) {
+    EXPECT_EQ(r.status, status) << r.err;
+    EXPECT_EQ(r.err.rfind("erasefx: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(CountLines(r.err), status == 2 ? 2 : 1) << r.err;
+}
+
 inline bool HaveTool(const char *name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }

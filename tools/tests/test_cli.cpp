@@ -379,11 +379,7 @@ TEST_F(Cli, FailuresExplainThemselvesAndLeaveNothingBehind) {
         for (auto &a : c.args) cmd += " " + a;
         SCOPED_TRACE(cmd);
         const Result r = Run(c.args);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.err.rfind("erasefx: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        // One line, plus a pointer to --help for usage errors.
-        EXPECT_EQ(CountLines(r.err), c.status == 2 ? 2 : 1) << r.err;
+        ExpectRefused(r, c.status, c.message);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Listing(dir_), before) << "files left behind";
     }

@@ -363,10 +363,7 @@ TEST_F(Join, BadInputsExplainThemselves) {
         for (auto &s : c.args) cmd += " " + s;
         SCOPED_TRACE(cmd);
         const Result r = Run(c.args);
-        EXPECT_EQ(r.status, c.status) << r.err;
-        EXPECT_EQ(r.err.rfind("erasefx: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_EQ(CountLines(r.err), c.status == 2 ? 2 : 1) << r.err;
+        ExpectRefused(r, c.status, c.message);
         EXPECT_EQ(Listing(dir_), before) << "files left behind";
     }
     // A pipe that carries garbage.
