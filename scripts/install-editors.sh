@@ -8,9 +8,12 @@
 # Per user (default, no root): ~/.frei0r-1/lib/erasefx_*.so, the library in
 # ~/.frei0r-1/, descriptors in ~/.local/share/kdenlive/transitions/, HD luma
 # maps for Kdenlive's Wipe in ~/.local/share/kdenlive/lumas/HD/.
-# --system: the same under /usr/local (lib/frei0r-1, lib, share/kdenlive).
+# --system: the same under /usr/local (lib/frei0r-1, lib, share/kdenlive),
+# and the maps as PNG in OBS's Luma Wipe folder, added to its wipes.json
+# (ERASEFX_OBS_LUMA_DIR names another such folder, with or without --system).
 # Every file put in place is listed in a manifest; --uninstall removes
-# exactly those files (and the folders it made, once empty).
+# exactly those files (and the folders it made, once empty) and gives
+# wipes.json back as it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +26,7 @@ while [ $# -gt 0 ]; do
     --uninstall) action=uninstall ;;
     --build) build="$2"; shift ;;
     --build=*) build="${1#--build=}" ;;
-    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "install-editors.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
   shift
@@ -35,6 +38,7 @@ if [ "$mode" = system ]; then
   descriptors=/usr/local/share/kdenlive/transitions
   lumas=/usr/local/share/kdenlive/lumas/HD
   manifest=/usr/local/share/erasefx/editors.manifest
+  obs_lumas=${ERASEFX_OBS_LUMA_DIR:-/usr/share/obs/obs-plugins/obs-transitions/luma_wipes}
 else
   : "${HOME:?HOME is not set}"
   plugins="$HOME/.frei0r-1/lib"
@@ -42,18 +46,56 @@ else
   descriptors="${XDG_DATA_HOME:-$HOME/.local/share}/kdenlive/transitions"
   lumas="${XDG_DATA_HOME:-$HOME/.local/share}/kdenlive/lumas/HD"
   manifest="${XDG_DATA_HOME:-$HOME/.local/share}/erasefx/editors.manifest"
+  # OBS reads its wipes only from its own data folder, which a user does not own.
+  obs_lumas=${ERASEFX_OBS_LUMA_DIR:-}
 fi
+wipes_saved="$(dirname "$manifest")/obs-wipes.json"
+digest() { sha256sum <"$1" | cut -d' ' -f1; }
+
+# Edits OBS's wipes.json: "add FILE NAME=IMAGE ..." adds the entries in the
+# file's own layout (tab-indented, one per line), keeping every entry there;
+# and prints the names it added; "remove FILE NAME ..." takes those out again.
+wipes_json() {
+  python3 - "$@" <<'EOF'
+import json, sys
+action, path, *items = sys.argv[1:]
+with open(path, encoding="utf-8") as f:
+    text = f.read()
+wipes = json.loads(text)
+for item in items:
+    if action == "add":
+        name, image = item.split("=", 1)
+        if name not in wipes:  # an entry already there is not ours to change
+            wipes[name] = image
+            print(name)
+    else:
+        wipes.pop(item, None)
+with open(path, "w", encoding="utf-8") as f:
+    f.write(json.dumps(wipes, indent="\t", ensure_ascii=False) + "\n")
+EOF
+}
 
 uninstall() {
   [ -f "$manifest" ] || { echo "nothing to remove: no $manifest"; return 0; }
-  local kind path dirs=()
+  local kind path dirs=() json="" written="" names=()
   while read -r kind path; do
     case "$kind" in
       file) rm -f -- "$path" ;;
       dir) dirs=("$path" "${dirs[@]}") ;;  # deepest last made, first removed
+      wipes) read -r written json <<<"$path" ;;
+      wipe) names+=("$path") ;;
     esac
   done <"$manifest"
-  rm -f -- "$manifest"
+  if [ -n "$json" ] && [ -f "$json" ]; then
+    # Untouched since: the saved original, byte for byte; changed since (an
+    # OBS update rewrote it), only the entries added here come out.
+    if [ "$(digest "$json")" = "$written" ] && [ -f "$wipes_saved" ]; then
+      cat -- "$wipes_saved" >"$json"
+    else
+      wipes_json remove "$json" "${names[@]}"
+    fi
+  fi
+  rm -f -- "$wipes_saved" "$manifest"
   for path in "${dirs[@]}" "$(dirname "$manifest")"; do rmdir -- "$path" 2>/dev/null || true; done
   echo "removed what $manifest listed"
 }
@@ -95,6 +137,30 @@ for f in "$stage"/share/kdenlive/transitions/erasefx_*.xml; do put "$f" "$descri
 mkdir "$stage/lumas"
 "$build/tools/erasefx" lumas -o "$stage/lumas" --size 1920x1080 --format pgm
 for f in "$stage"/lumas/erasefx_*.pgm; do put "$f" "$lumas"; done
+
+obs_note=""
+if [ -n "$obs_lumas" ] && [ -f "$obs_lumas/wipes.json" ]; then
+  mkdir "$stage/obs"
+  "$build/tools/erasefx" lumas -o "$stage/obs" --size 1920x1080 --format png
+  # Listed in OBS as "erasefx <catalogue name>", from the one list.
+  wipes=()
+  while IFS='"' read -r _ name _ frei0r _; do
+    [ -f "$stage/obs/erasefx_$frei0r.png" ] || continue
+    put "$stage/obs/erasefx_$frei0r.png" "$obs_lumas"
+    wipes+=("erasefx $name=erasefx_$frei0r.png")
+  done < <(grep '^ERASEFX_TRANSITION(' src/transitions.def)
+  cp -- "$obs_lumas/wipes.json" "$wipes_saved"
+  added=$(wipes_json add "$obs_lumas/wipes.json" "${wipes[@]}")
+  count=0
+  while read -r name; do
+    [ -z "$name" ] || { entries+=("wipe $name"); count=$((count + 1)); }
+  done <<<"$added"
+  entries+=("wipes $(digest "$obs_lumas/wipes.json") $obs_lumas/wipes.json")
+  obs_note="  OBS wipes    $obs_lumas ($count added to wipes.json)"
+elif [ -n "$obs_lumas" ] && [ -n "${ERASEFX_OBS_LUMA_DIR:-}" ]; then
+  echo "install-editors.sh: no wipes.json in $obs_lumas" >&2
+  exit 1
+fi
 printf '%s\n' "${entries[@]}" >"$manifest"
 
 count=$(ls "$stage"/lib/frei0r-1/erasefx_*.so | wc -l)
@@ -102,4 +168,5 @@ echo "installed $count transitions:"
 echo "  plug-ins     $plugins"
 echo "  descriptors  $descriptors"
 echo "  luma maps    $lumas"
+[ -z "$obs_note" ] || echo "$obs_note"
 echo "  manifest     $manifest (remove with: scripts/install-editors.sh$([ "$mode" = system ] && echo " --system") --uninstall)"
