@@ -104,6 +104,10 @@ if [ "$action" = uninstall ]; then
   uninstall
   exit 0
 fi
+if [ -n "${ERASEFX_OBS_LUMA_DIR:-}" ] && [ ! -f "$ERASEFX_OBS_LUMA_DIR/wipes.json" ]; then
+  echo "install-editors.sh: no wipes.json in ERASEFX_OBS_LUMA_DIR ($ERASEFX_OBS_LUMA_DIR)" >&2
+  exit 2
+fi
 
 # An earlier install is taken away first, so the manifest stays exact.
 [ -f "$manifest" ] && uninstall >/dev/null
@@ -157,9 +161,6 @@ if [ -n "$obs_lumas" ] && [ -f "$obs_lumas/wipes.json" ]; then
   done <<<"$added"
   entries+=("wipes $(digest "$obs_lumas/wipes.json") $obs_lumas/wipes.json")
   obs_note="  OBS wipes    $obs_lumas ($count added to wipes.json)"
-elif [ -n "$obs_lumas" ] && [ -n "${ERASEFX_OBS_LUMA_DIR:-}" ]; then
-  echo "install-editors.sh: no wipes.json in $obs_lumas" >&2
-  exit 1
 fi
 printf '%s\n' "${entries[@]}" >"$manifest"
 

@@ -1,6 +1,7 @@
 """scripts/install-editors.sh in a fresh HOME: MLT then finds erasefx next to
 the system's own frei0r plug-ins, and --uninstall takes away exactly what
 the install put there."""
+import json
 import os
 import subprocess
 from pathlib import Path
@@ -21,7 +22,7 @@ SCRIPT = SOURCE / "scripts" / "install-editors.sh"
 
 
 def user_env(home):
-    env = {k: v for k, v in os.environ.items() if k not in ("FREI0R_PATH", "MLT_FREI0R_PLUGIN_PATH", "XDG_DATA_HOME")}
+    env = {k: v for k, v in os.environ.items() if k not in ("FREI0R_PATH", "MLT_FREI0R_PLUGIN_PATH", "XDG_DATA_HOME", "ERASEFX_OBS_LUMA_DIR")}
     env["HOME"] = str(home)
     return env
 
@@ -87,4 +88,73 @@ def test_install_then_uninstall(home):
         assert middle[:4] == bytes([0, 0, 255, 255]) and middle[n - 4:] == bytes([255, 0, 0, 255])
 
     run(install + ["--uninstall"], env)
+    assert tree(home) == before
+
+
+CATALOGUE = {line.split('"')[3]: line.split('"')[1] for line in LIST_FILE.read_text().splitlines()
+             if line.startswith("ERASEFX_TRANSITION(")}
+# OBS's layout (tab-indented, one entry a line) but no newline at the end,
+# which the install's rewrite adds: only a saved copy gives these bytes back.
+# One entry already bears a name the install would give.
+OBS_WIPES = ('{\n\t"LumaWipe.Type.LinearHorizontal": "linear-h.png",\n\t"erasefx bar": "someone-elses-bar.png",\n'
+             '\t"LumaWipe.Type.ZigzagVertical": "zigzag-v.png"\n}')
+
+
+@pytest.fixture
+def obs(tmp_path):
+    folder = tmp_path / "obs-luma-wipes"
+    folder.mkdir()
+    (folder / "wipes.json").write_text(OBS_WIPES)
+    (folder / "linear-h.png").write_bytes(b"not ours")
+    return folder
+
+
+def obs_env(home, folder):
+    return dict(user_env(home), ERASEFX_OBS_LUMA_DIR=str(folder))
+
+
+def test_obs_wipes_merged_then_given_back(home, obs):
+    env = obs_env(home, obs)
+    before = tree(obs)
+    install = [str(SCRIPT), "--build", str(BUILD)]
+    run(install, env)
+    run(install, env)  # again: no entry twice
+    wipes = json.loads((obs / "wipes.json").read_text())
+    original = json.loads(OBS_WIPES)
+    # Every original entry first, unchanged and in its place, then the maps in
+    # the list's order under their catalogue names (bar's name was taken).
+    assert list(wipes.items())[:len(original)] == list(original.items())
+    added = [(f"erasefx {CATALOGUE[n]}", f"erasefx_{n}.png") for n in FREI0R_NAMES if n in LUMAS and n != "bar"]
+    assert list(wipes.items())[len(original):] == added
+    assert (obs / "wipes.json").read_text().startswith('{\n\t"LumaWipe.Type.LinearHorizontal": "linear-h.png",\n')
+    for n in LUMAS:
+        png = (obs / f"erasefx_{n}.png").read_bytes()
+        assert png[12:16] == b"IHDR" and png[16:24] == (1920).to_bytes(4, "big") + (1080).to_bytes(4, "big")
+        assert png[24:26] == bytes([16, 0])  # 16-bit greyscale: OBS 29 reads it
+    assert (obs / "linear-h.png").read_bytes() == b"not ours"
+
+    run(install + ["--uninstall"], env)
+    assert (obs / "wipes.json").read_text() == OBS_WIPES
+    assert tree(obs) == before
+    assert not (home / ".local" / "share" / "erasefx").exists()
+
+
+def test_obs_wipes_rewritten_since_lose_only_the_added_entries(home, obs):
+    env = obs_env(home, obs)
+    run([str(SCRIPT), "--build", str(BUILD)], env)
+    # An OBS update rewrites the file in another layout, with an entry of its own.
+    wipes = json.loads((obs / "wipes.json").read_text())
+    wipes["LumaWipe.Type.New"] = "new.png"
+    (obs / "wipes.json").write_text(json.dumps(wipes))
+    run([str(SCRIPT), "--uninstall"], env)
+    assert json.loads((obs / "wipes.json").read_text()) == dict(json.loads(OBS_WIPES), **{"LumaWipe.Type.New": "new.png"})
+    assert sorted(p.name for p in obs.iterdir()) == ["linear-h.png", "wipes.json"]
+
+
+def test_obs_folder_without_wipes_refused_before_anything_is_installed(home, tmp_path):
+    env = obs_env(home, tmp_path / "nowhere")
+    before = tree(home)
+    done = subprocess.run([str(SCRIPT), "--build", str(BUILD)], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, timeout=600)
+    assert done.returncode == 2 and "wipes.json" in done.stderr
     assert tree(home) == before
