@@ -1,6 +1,7 @@
 """scripts/install-editors.sh in a fresh HOME: MLT then finds erasefx next to
-the system's own frei0r plug-ins, and --uninstall takes away exactly what
-the install put there."""
+the system's own frei0r plug-ins, OBS's wipes.json (a copy in a temporary
+folder) gains the maps, and --uninstall takes away exactly what the install
+put there."""
 import json
 import os
 import subprocess
@@ -22,7 +23,8 @@ SCRIPT = SOURCE / "scripts" / "install-editors.sh"
 
 
 def user_env(home):
-    env = {k: v for k, v in os.environ.items() if k not in ("FREI0R_PATH", "MLT_FREI0R_PLUGIN_PATH", "XDG_DATA_HOME", "ERASEFX_OBS_LUMA_DIR")}
+    unset = ("FREI0R_PATH", "MLT_FREI0R_PLUGIN_PATH", "XDG_DATA_HOME", "ERASEFX_OBS_LUMA_DIR")
+    env = {k: v for k, v in os.environ.items() if k not in unset}
     env["HOME"] = str(home)
     return env
 
@@ -147,7 +149,8 @@ def test_obs_wipes_rewritten_since_lose_only_the_added_entries(home, obs):
     wipes["LumaWipe.Type.New"] = "new.png"
     (obs / "wipes.json").write_text(json.dumps(wipes))
     run([str(SCRIPT), "--uninstall"], env)
-    assert json.loads((obs / "wipes.json").read_text()) == dict(json.loads(OBS_WIPES), **{"LumaWipe.Type.New": "new.png"})
+    assert json.loads((obs / "wipes.json").read_text()) == dict(json.loads(OBS_WIPES),
+                                                               **{"LumaWipe.Type.New": "new.png"})
     assert sorted(p.name for p in obs.iterdir()) == ["linear-h.png", "wipes.json"]
 
 
