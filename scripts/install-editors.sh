@@ -52,16 +52,24 @@ fi
 wipes_saved="$(dirname "$manifest")/obs-wipes.json"
 digest() { sha256sum <"$1" | cut -d' ' -f1; }
 
-# Edits OBS's wipes.json: "add FILE NAME=IMAGE ..." adds the entries in the
-# file's own layout (tab-indented, one per line), keeping every entry there;
-# and prints the names it added; "remove FILE NAME ..." takes those out again.
+# Edits OBS's wipes.json, written back in OBS's own layout (tab-indented, one
+# entry a line): "add FILE NAME=IMAGE ..." adds the entries whose names are
+# free, keeping every entry there, and prints their names; "remove FILE NAME
+# ..." takes those out again; "check FILE" fails unless it is a JSON object.
 wipes_json() {
   python3 - "$@" <<'EOF'
 import json, sys
 action, path, *items = sys.argv[1:]
 with open(path, encoding="utf-8") as f:
     text = f.read()
-wipes = json.loads(text)
+try:
+    wipes = json.loads(text)
+except ValueError:
+    wipes = None
+if not isinstance(wipes, dict):
+    sys.exit(f"install-editors.sh: {path} is not the JSON object OBS reads")
+if action == "check":
+    sys.exit(0)
 for item in items:
     if action == "add":
         name, image = item.split("=", 1)
@@ -108,6 +116,9 @@ if [ -n "${ERASEFX_OBS_LUMA_DIR:-}" ] && [ ! -f "$ERASEFX_OBS_LUMA_DIR/wipes.jso
   echo "install-editors.sh: no wipes.json in ERASEFX_OBS_LUMA_DIR ($ERASEFX_OBS_LUMA_DIR)" >&2
   exit 2
 fi
+if [ -n "$obs_lumas" ] && [ -f "$obs_lumas/wipes.json" ]; then
+  wipes_json check "$obs_lumas/wipes.json" || exit 2
+fi
 
 # An earlier install is taken away first, so the manifest stays exact.
 [ -f "$manifest" ] && uninstall >/dev/null
@@ -149,18 +160,17 @@ if [ -n "$obs_lumas" ] && [ -f "$obs_lumas/wipes.json" ]; then
   # Listed in OBS as "erasefx <catalogue name>", from the one list.
   wipes=()
   while IFS='"' read -r _ name _ frei0r _; do
-    [ -f "$stage/obs/erasefx_$frei0r.png" ] || continue
-    put "$stage/obs/erasefx_$frei0r.png" "$obs_lumas"
-    wipes+=("erasefx $name=erasefx_$frei0r.png")
+    if [ -f "$stage/obs/erasefx_$frei0r.png" ]; then wipes+=("erasefx $name=erasefx_$frei0r.png"); fi
   done < <(grep '^ERASEFX_TRANSITION(' src/transitions.def)
   cp -- "$obs_lumas/wipes.json" "$wipes_saved"
   added=$(wipes_json add "$obs_lumas/wipes.json" "${wipes[@]}")
-  count=0
+  for wipe in "${wipes[@]}"; do put "$stage/obs/${wipe#*=}" "$obs_lumas"; done
+  added_count=0
   while read -r name; do
-    [ -z "$name" ] || { entries+=("wipe $name"); count=$((count + 1)); }
+    [ -z "$name" ] || { entries+=("wipe $name"); added_count=$((added_count + 1)); }
   done <<<"$added"
   entries+=("wipes $(digest "$obs_lumas/wipes.json") $obs_lumas/wipes.json")
-  obs_note="  OBS wipes    $obs_lumas ($count added to wipes.json)"
+  obs_note="  OBS wipes    $obs_lumas ($added_count added to wipes.json)"
 fi
 printf '%s\n' "${entries[@]}" >"$manifest"
 

@@ -154,10 +154,17 @@ def test_obs_wipes_rewritten_since_lose_only_the_added_entries(home, obs):
     assert sorted(p.name for p in obs.iterdir()) == ["linear-h.png", "wipes.json"]
 
 
-def test_obs_folder_without_wipes_refused_before_anything_is_installed(home, tmp_path):
-    env = obs_env(home, tmp_path / "nowhere")
-    before = tree(home)
-    done = subprocess.run([str(SCRIPT), "--build", str(BUILD)], env=env, stdin=subprocess.DEVNULL,
+# An OBS folder without a wipes.json, or with one that is not a JSON object.
+@pytest.mark.parametrize("wipes", [None, '{"LumaWipe.Type.Iris": "iris.png",', '["iris.png"]'],
+                         ids=["missing", "broken", "not-an-object"])
+def test_obs_folder_refused_before_anything_is_installed(home, obs, wipes):
+    if wipes is None:
+        (obs / "wipes.json").unlink()
+    else:
+        (obs / "wipes.json").write_text(wipes)
+    before, before_obs = tree(home), tree(obs)
+    done = subprocess.run([str(SCRIPT), "--build", str(BUILD)], env=obs_env(home, obs), stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, timeout=600)
-    assert done.returncode == 2 and "wipes.json" in done.stderr
-    assert tree(home) == before
+    assert done.returncode == 2 and "wipes.json" in done.stderr, done.stderr
+    assert tree(home) == before and tree(obs) == before_obs
+    assert wipes is None or (obs / "wipes.json").read_text() == wipes
