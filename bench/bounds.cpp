@@ -1,0 +1,307 @@
+// What bounds a row: its own bytes' copies replayed with no decisions, timed
+// against the same three-plane memcpy the sweep uses, in the same run.
+//
+// The copies are read off the row's output: eight calls with pictures whose
+// bytes spell out their own offsets (three bytes of the offset, one call
+// each, for either picture) or a constant, tell for every output byte which
+// picture and which source byte it came from. Neighbouring output bytes
+// whose sources advance by one fixed step form one copy; a step of one is a
+// CopyBytes (the library's short copy, memcpy past 64 bytes), the pitch's a column of the source read into a row (a transpose),
+// 16 such rows side by side one 16 x 16 transposed tile. Bytes that are
+// computed (shading) and bytes no call writes are left out: the replay is a
+// lower bound of the call's memory traffic in the call's own access order.
+//
+//   erasefx_bounds [--rows a,b] [--sizes 576p,1080p] [--step 0.02 | --at f] [--reps 5]
+//
+// Prints one line per row, size and position: the call's ratio to the frame
+// copy, the replay's, and how many copies and tiles the replay makes.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_frame.h"
+#include "erasefx/erasefx.h"
+#include "frame/short_copy.h"
+#include "frame/transpose.h"
+#include "transitions/tiles/wind.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::Frame;
+
+inline void Touch(const Frame &f) {
+    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
+}
+
+// One replayed write: n bytes at dst of a plane, from `pic` (0 from, 1 to) at
+// src, src + step, ...; tiles: 16 rows of 16 bytes transposed.
+struct Copy {
+    int64_t src, dst, step;
+    int32_t n;
+    uint8_t pic;
+};
+struct Tile {
+    int64_t src, dst;
+    uint8_t pic;
+};
+struct PlaneReplay {
+    std::vector<Copy> copies;
+    std::vector<Tile> tiles;
+};
+
+using Proc = void (*)(TransFrame *, const TransFrame *, const TransFrame *, TransProgress *);
+
+// wind's streaks from a fixed table, so that every call draws the same frame.
+std::vector<uint32_t> g_windValues;
+void WindFixed(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *p) {
+    efx::WindWithValues(out, from, to, p, g_windValues.data());
+}
+
+std::vector<uint8_t> &PlaneOf(Frame &f, int k) { return k == 0 ? f.y : (k == 1 ? f.u : f.v); }
+
+// Which picture and source offset each output byte of plane k came from
+// (-1: not written or not a copy), for one position.
+void Trace(Proc proc, Frame &from, Frame &to, Frame &out, double fraction, std::vector<int> &pic,
+           std::vector<int64_t> &src, int k) {
+    auto call = [&] {
+        TransProgress p{};
+        p.duration = 1.0;
+        p.position = fraction;
+        proc(&out.f, &from.f, &to.f, &p);
+    };
+    auto fill = [](std::vector<uint8_t> &v, int byte, int constant) {
+        for (size_t i = 0; i < v.size(); ++i) v[i] = byte < 0 ? uint8_t(constant) : uint8_t(i >> (8 * byte));
+    };
+    std::vector<uint8_t> &f = PlaneOf(from, k), &t = PlaneOf(to, k), &o = PlaneOf(out, k);
+    const size_t n = o.size();
+    // A copied byte follows its picture's constant in both calls; a computed
+    // or unwritten one does not.
+    fill(f, -1, 0x5A), fill(t, -1, 0x00), fill(o, -1, 0x11);
+    call();
+    std::vector<uint8_t> a = o;
+    fill(f, -1, 0xA5), fill(t, -1, 0xFF), fill(o, -1, 0x22);
+    call();
+    std::vector<uint8_t> b = o;
+    std::vector<int64_t> fromAt(n, 0), toAt(n, 0);
+    for (int byte = 0; byte < 3; ++byte) {
+        fill(f, byte, 0), fill(t, -1, 0);
+        call();
+        for (size_t i = 0; i < n; ++i) fromAt[i] |= int64_t(o[i]) << (8 * byte);
+        fill(f, -1, 0), fill(t, byte, 0);
+        call();
+        for (size_t i = 0; i < n; ++i) toAt[i] |= int64_t(o[i]) << (8 * byte);
+    }
+    pic.assign(n, -1);
+    src.assign(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const bool isFrom = a[i] == 0x5A && b[i] == 0xA5, isTo = a[i] == 0x00 && b[i] == 0xFF;
+        const int64_t at = isTo ? toAt[i] : fromAt[i];
+        if ((!isFrom && !isTo) || at >= int64_t(n)) continue;
+        pic[i] = isTo ? 1 : 0;
+        src[i] = at;
+    }
+}
+
+// Output bytes to copies: runs along each row with a constant source step;
+// then 16 transposed rows side by side (step = pitch, sources one apart from
+// row to row) become tiles.
+PlaneReplay Build(const std::vector<int> &pic, const std::vector<int64_t> &src, int64_t pitch, int64_t rows,
+                  int64_t width) {
+    PlaneReplay r;
+    std::vector<Copy> runs;
+    for (int64_t y = 0; y < rows; ++y) {
+        int64_t x = 0;
+        while (x < width) {
+            const int64_t i = y * pitch + x;
+            if (pic[size_t(i)] < 0) {
+                ++x;
+                continue;
+            }
+            int64_t n = 1, step = 1;
+            if (x + 1 < width && pic[size_t(i + 1)] == pic[size_t(i)] && src[size_t(i + 1)] > src[size_t(i)])
+                step = src[size_t(i + 1)] - src[size_t(i)];
+            while (x + n < width && pic[size_t(i + n)] == pic[size_t(i)] &&
+                   src[size_t(i + n)] == src[size_t(i)] + step * n)
+                ++n;
+            runs.push_back({src[size_t(i)], i, step, int32_t(n), uint8_t(pic[size_t(i)])});
+            x += n;
+        }
+    }
+    // Transposed runs by output row, to find whole tiles.
+    std::vector<std::vector<size_t>> byRow(static_cast<size_t>(rows));
+    for (size_t k = 0; k < runs.size(); ++k)
+        if (runs[k].step == pitch && runs[k].n >= 16) byRow[size_t(runs[k].dst / pitch)].push_back(k);
+    std::vector<uint8_t> tileMark(size_t(pitch * rows), 0);
+    for (int64_t y0 = 0; y0 + 16 <= rows; y0 += 16)
+        for (size_t k : byRow[size_t(y0)]) {
+            const Copy &top = runs[k];
+            const int64_t x0 = top.dst - y0 * pitch;
+            for (int64_t x = x0; x + 16 <= x0 + top.n; x += 16) {
+                bool whole = true;
+                for (int64_t r = 0; r < 16 && whole; ++r) {
+                    const size_t i = size_t((y0 + r) * pitch + x);
+                    for (int64_t c = 0; c < 16 && whole; ++c)
+                        whole = pic[i + size_t(c)] == top.pic && src[i + size_t(c)] == src[size_t(y0 * pitch + x)] + c * pitch + r;
+                }
+                if (!whole) continue;
+                r.tiles.push_back({src[size_t(y0 * pitch + x)], y0 * pitch + x, top.pic});
+                for (int64_t rr = 0; rr < 16; ++rr) std::memset(&tileMark[size_t((y0 + rr) * pitch + x)], 1, 16);
+            }
+        }
+    // What the tiles leave of each run, as copies.
+    for (const Copy &c : runs) {
+        int64_t at = 0;
+        while (at < c.n) {
+            if (tileMark[size_t(c.dst + at)]) {
+                ++at;
+                continue;
+            }
+            int64_t e = at;
+            while (e < c.n && !tileMark[size_t(c.dst + e)]) ++e;
+            r.copies.push_back({c.src + c.step * at, c.dst + at, c.step, int32_t(e - at), c.pic});
+            at = e;
+        }
+    }
+    return r;
+}
+
+void Replay(const PlaneReplay &r, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t pitch) {
+    for (const Tile &t : r.tiles)
+        efx::Transpose16x16((t.pic ? to : from) + t.src, ptrdiff_t(pitch), out + t.dst, ptrdiff_t(pitch));
+    for (const Copy &c : r.copies) {
+        const uint8_t *s = (c.pic ? to : from) + c.src;
+        if (c.step == 1) {
+            efx::CopyBytes(s, out + c.dst, size_t(c.n));
+        } else {
+            for (int32_t t = 0; t < c.n; ++t) out[c.dst + t] = s[c.step * t];
+        }
+    }
+}
+
+// Best of `reps` batches of at least 2 ms each of `work`, per call.
+template <typename Work>
+double Best(Work work, int reps) {
+    work(0);
+    const auto t0 = Clock::now();
+    work(1);
+    const double once = std::chrono::duration<double>(Clock::now() - t0).count();
+    const int n = std::max(1, int(2e-3 / std::max(once, 1e-7)));
+    double best = 1e30;
+    for (int r = 0; r < reps; ++r) {
+        const auto a = Clock::now();
+        for (int k = 0; k < n; ++k) work(k);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - a).count() / n);
+    }
+    return best;
+}
+
+std::vector<std::string> Split(const std::string &s) {
+    std::vector<std::string> v;
+    size_t a = 0;
+    while (a <= s.size()) {
+        const size_t b = s.find(',', a);
+        v.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos) break;
+        a = b + 1;
+    }
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    double step = 0.02, at = -1;
+    int reps = 5;
+    std::vector<std::string> rows, sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!v) {
+            std::fprintf(stderr, "%s needs a value\n", a.c_str());
+            return 2;
+        }
+        ++i;
+        if (a == "--rows") rows = Split(v);
+        else if (a == "--sizes") sizes = Split(v);
+        else if (a == "--step") step = std::atof(v);
+        else if (a == "--at") at = std::atof(v);
+        else if (a == "--reps") reps = std::atoi(v);
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (!(step > 0) || reps < 1) return 2;
+    const int steps = int(1.0 / step + 0.5);
+    std::printf("row size position call_ratio replay_ratio copies tiles\n");
+    for (const bench::Size &size : bench::kSizes) {
+        if (!sizes.empty() && std::find(sizes.begin(), sizes.end(), size.name) == sizes.end()) continue;
+        for (int32_t i = 0; i < GetTransCount(); ++i) {
+            const TransInfo *row = GetTransInfo(i);
+            if (!rows.empty() && std::find(rows.begin(), rows.end(), row->name) == rows.end()) continue;
+            const bool full = row->flag == 1;
+            Frame from(size.width, size.height, full, 11), to(size.width, size.height, full, 12),
+                out(size.width, size.height, full, 13);
+            Frame traceFrom(size.width, size.height, full, 1), traceTo(size.width, size.height, full, 2);
+            g_windValues.assign(size_t(size.height + 1) / 2, 0);
+            uint64_t s = 7;
+            for (auto &w : g_windValues) w = uint32_t((s = s * 6364136223846793005ull + 1) >> 32);
+            const Proc traced = std::strcmp(row->name, "wind") == 0 ? &WindFixed : row->proc;
+            for (int st = 0; st <= steps; ++st) {
+                const double f = at >= 0 ? at : (st == steps ? 1.0 : st * step);
+                if (at >= 0 && st > 0) break;
+                PlaneReplay plane[3];
+                size_t copies = 0, tiles = 0;
+                for (int k = 0; k < 3; ++k) {
+                    std::vector<int> pic;
+                    std::vector<int64_t> src;
+                    Trace(traced, traceFrom, traceTo, out, f, pic, src, k);
+                    const int64_t pitch = k == 0 ? out.f.yPitch : out.f.uPitch;
+                    const int64_t prow = full || k == 0 ? size.height : (size.height + 1) / 2;
+                    const int64_t pw = full || k == 0 ? size.width : (size.width + 1) / 2;
+                    plane[k] = Build(pic, src, pitch, prow, pw);
+                    copies += plane[k].copies.size();
+                    tiles += plane[k].tiles.size();
+                }
+                TransProgress p{};
+                p.duration = 1.0;
+                double callBest = 1e30, replayBest = 1e30, copyBest = 1e30;
+                // Call, replay and copy in turn, each the best of its batches.
+                for (int r = 0; r < reps; ++r) {
+                    callBest = std::min(callBest, Best(
+                                                      [&](int) {
+                                                          p.position = f;
+                                                          row->proc(&out.f, &from.f, &to.f, &p);
+                                                          Touch(out);
+                                                      },
+                                                      1));
+                    replayBest = std::min(replayBest, Best(
+                                                          [&](int) {
+                                                              for (int k = 0; k < 3; ++k)
+                                                                  Replay(plane[k], PlaneOf(from, k).data(),
+                                                                         PlaneOf(to, k).data(), PlaneOf(out, k).data(),
+                                                                         k == 0 ? out.f.yPitch : out.f.uPitch);
+                                                              Touch(out);
+                                                          },
+                                                          1));
+                    copyBest = std::min(copyBest, Best(
+                                                      [&](int k) {
+                                                          out.CopyFrom(k % 2 == 0 ? from : to);
+                                                          Touch(out);
+                                                      },
+                                                      1));
+                }
+                std::printf("%s %s %.2f %.3f %.3f %zu %zu\n", row->name, size.name, f, callBest / copyBest,
+                            replayBest / copyBest, copies, tiles);
+                std::fflush(stdout);
+            }
+        }
+    }
+    return 0;
+}
