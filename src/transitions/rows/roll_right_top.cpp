@@ -25,6 +25,12 @@ namespace {
 // edge) a sample at a time, still tile by tile so the source rows stay in cache.
 constexpr int64_t kTile = 16;
 
+// The curl's width F/4 for a frame `width` samples wide: F from the roll band.
+constexpr int32_t CurlFold(int32_t width) { return int32_t(double(3 * RollBandWidth(width)) * 1.414 + 0.5); }
+// The widest curl, of the widest band, and the exactness of its 32-bit multipliers.
+constexpr int32_t kMaxCurl = CurlFold(1 << 30) / 4;
+static_assert(239 * int64_t(CurlFold(1 << 30)) < (int64_t(1) << 24), "curl multipliers exact in 32 bits");
+
 int32_t ShadowWidth(int32_t width) {
     if (width < 400) return 8;
     if (width < 600) return 12;
@@ -62,18 +68,36 @@ void MirrorTile(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int
     }
 }
 
-// The flap in one band of rows [y0, y1) (y0 > k0): columns y - k0 < x < e.
-void MirrorBand(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1, int64_t e) {
-    int64_t x = y0 - k0 + 1;  // the first row's first flap column
-    if (y1 - y0 == kTile) {
-        // From column y0 - k0 + kTile on, every row of the band is flap.
-        const int64_t whole = y0 - k0 + kTile < e ? y0 - k0 + kTile : e;
-        MirrorTile(src, dst, pitch, k0, y0, y1, x, whole);
-        for (x = whole; x + kTile <= e; x += kTile)
-            Transpose16x16(src + (x + k0) * pitch + (y0 - k0), ptrdiff_t(pitch), dst + y0 * pitch + x,
-                           ptrdiff_t(pitch));
+// Bands of kTile rows whose flap is transposed together, whole tiles column
+// by column: a tile's 16 source rows are then read on along their cache
+// lines by the bands below it while those lines are still in cache.
+constexpr int64_t kBlockBands = 4;
+
+// The flap in rows [y0, y1) (y0 > k0, at most kBlockBands bands): in row y
+// the columns y - k0 < x < e.
+void MirrorBlock(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1, int64_t e) {
+    // Band b's whole tiles start at column xFirst + b kTile, where from on
+    // every row of the band is flap; all of them end at the same column.
+    const int64_t xFirst = y0 - k0 + kTile;
+    const int64_t bands = (y1 - y0) / kTile;  // the full ones
+    const int64_t xEnd = xFirst + kTile > e ? xFirst : xFirst + (e - xFirst) / kTile * kTile;
+    for (int64_t b = 0; b < bands; ++b) {
+        const int64_t yb = y0 + b * kTile, xb = xFirst + b * kTile;
+        MirrorTile(src, dst, pitch, k0, yb, yb + kTile, yb - k0 + 1, xb < e ? xb : e);
     }
-    for (; x < e; x += kTile) MirrorTile(src, dst, pitch, k0, y0, y1, x, x + kTile < e ? x + kTile : e);
+    for (int64_t x = xFirst; x + kTile <= e; x += kTile)
+        for (int64_t b = 0; b < bands && xFirst + b * kTile <= x; ++b)
+            Transpose16x16(src + (x + k0) * pitch + (y0 + b * kTile - k0), ptrdiff_t(pitch),
+                           dst + (y0 + b * kTile) * pitch + x, ptrdiff_t(pitch));
+    for (int64_t b = 0; b < bands; ++b) {
+        const int64_t yb = y0 + b * kTile, xb = xFirst + b * kTile;
+        for (int64_t x = xb > xEnd ? xb : xEnd; x < e; x += kTile)
+            MirrorTile(src, dst, pitch, k0, yb, yb + kTile, x, x + kTile < e ? x + kTile : e);
+    }
+    // A last band shorter than a tile, a sample at a time.
+    const int64_t yr = y0 + bands * kTile;
+    for (int64_t x = yr - k0 + 1; yr < y1 && x < e; x += kTile)
+        MirrorTile(src, dst, pitch, k0, yr, y1, x, x + kTile < e ? x + kTile : e);
 }
 
 }  // namespace
@@ -87,7 +111,7 @@ void ERASEFX_CALL RollRightTop(TransFrame *outFrame, const TransFrame *fromFrame
     if (!PitchHoldsRows444(g)) return;
     const int64_t W = g.width, H = g.height, P = g.yPitch;
     const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
-    const int32_t F = TruncInt(double(3 * RollBandWidth(g.width)) * 1.414 + 0.5);
+    const int32_t F = CurlFold(g.width);
     const int32_t S = ShadowWidth(g.width);
     const Crease cr = CreaseOf(pr, W, H);
     const Isa isa = ActiveIsa();
@@ -115,22 +139,23 @@ void ERASEFX_CALL RollRightTop(TransFrame *outFrame, const TransFrame *fromFrame
     // The flap, right of the crease and left of column d: rows y > k0,
     // columns y - k0 < x < e, mirrored across the crease tile by tile.
     const int64_t yFirst = k0 + 1 > 0 ? k0 + 1 : 0;
-    for (int64_t ty = yFirst; ty < H; ty += kTile) {
-        const int64_t ty1 = ty + kTile < H ? ty + kTile : H;
-        MirrorBand(from.y, out.y, P, k0, ty, ty1, e);
-        MirrorBand(from.u, out.u, P, k0, ty, ty1, e);
-        MirrorBand(from.v, out.v, P, k0, ty, ty1, e);
+    for (int64_t ty = yFirst; ty < H; ty += kBlockBands * kTile) {
+        const int64_t ty1 = ty + kBlockBands * kTile < H ? ty + kBlockBands * kTile : H;
+        MirrorBlock(from.y, out.y, P, k0, ty, ty1, e);
+        MirrorBlock(from.u, out.u, P, k0, ty, ty1, e);
+        MirrorBlock(from.v, out.v, P, k0, ty, ty1, e);
     }
 
     // Curl: the first F/4 columns right of the crease darken toward 16,
     // v = ((v - 16) * 1024t) / (256F) + 16 = trunc(4t(v - 16) / F) + 16 at
     // distance t, then at most 235 (no lower limit).
-    const FixedDivisor byF(uint32_t(F), 17);
     const int64_t curl = F / 4;
+    uint32_t scale[kMaxCurl];
+    CurlScales(F, int32_t(curl), scale);
     for (int64_t y = yFirst; y < H; ++y) {
         const int64_t x0 = y - k0 + 1;
         const int64_t n = x0 + curl <= e ? curl : e - x0;
-        if (n > 0) CurlShade(isa, out.y + y * P + x0, int32_t(n), byF);
+        if (n > 0) CurlShade(isa, out.y + y * P + x0, int32_t(n), scale);
     }
 
     // Shadow on the page right of column d, from S rows below the flap's top

@@ -6,7 +6,7 @@
 namespace efx {
 
 // Columns of the roll band for a frame `width` luma samples wide.
-inline int32_t RollBandWidth(int32_t width) {
+constexpr int32_t RollBandWidth(int32_t width) {
     if (width < 300) return 32;
     if (width < 400) return 48;
     if (width < 600) return 56;
