@@ -4,6 +4,7 @@
 // the byte gather's blocks against a plain loop on each path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "frame/gather.h"
 #include "frame/isa.h"
+#include "frame/shade.h"
 #include "reference/reference.h"
 #include "support/frames.h"
 
@@ -108,6 +110,29 @@ TEST(IsaPaths, GatherMatchesAPlainLoop) {
                         ASSERT_EQ(outs[size_t(k)][size_t(i)], rows[size_t(k)][size_t(idx[size_t(i)])])
                             << "row " << k << " of " << count << ", kind " << kind << " n " << n << " at " << i;
             }
+    }
+}
+
+// The curl's multipliers against the truncating division they replace, for
+// every fold width up to past the widest band's (331), every distance and
+// every sample value, on each path; the run ends at the buffer's last byte.
+TEST(IsaPaths, CurlMatchesTheDivision) {
+    for (Isa isa : kPaths) {
+        if (!IsaSupported(isa)) continue;
+        SCOPED_TRACE(IsaName(isa));
+        for (int32_t F = 4; F <= 400; ++F) {
+            const int32_t n = F / 4;
+            std::vector<uint32_t> scale(size_t(n) + 1, 0);
+            CurlScales(F, n, scale.data());
+            for (int32_t v = 0; v < 256; ++v) {
+                std::vector<uint8_t> p(static_cast<size_t>(n), static_cast<uint8_t>(v));
+                CurlShade(isa, p.data(), n, scale.data());
+                for (int32_t t = 1; t <= n; ++t) {
+                    const int32_t want = std::min(4 * t * (v - 16) / F + 16, 235);
+                    ASSERT_EQ(int(p[size_t(t - 1)]), want) << "F " << F << " t " << t << " v " << v;
+                }
+            }
+        }
     }
 }
 
