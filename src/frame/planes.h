@@ -103,6 +103,32 @@ struct StreamCopy {
     }
 };
 
+// n bytes with the whole 64-byte lines of `dst` stored past the caches and
+// the partial lines at either end copied plainly, so that no line takes both
+// kinds of store (a line part streamed, part cached is written back twice).
+inline void StreamWholeLines(const uint8_t *src, uint8_t *dst, size_t n) {
+#if defined(EFX_STREAM_SSE2)
+    const size_t head = (64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63;
+    if (n < head + 64) return CopyBytes(src, dst, n);
+    CopyBytes(src, dst, head);
+    size_t k = head;
+    for (; k + 64 <= n; k += 64)
+        for (size_t b = 0; b < 64; b += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i *>(dst + k + b),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k + b)));
+    CopyBytes(src + k, dst + k, n - k);
+#else
+    CopyBytes(src, dst, n);
+#endif
+}
+
+// Bytes [j0, j1) of a row by StreamWholeLines.
+struct StreamLineCopy {
+    void operator()(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t) const {
+        StreamWholeLines(src + j0, dst + j0, size_t(j1 - j0));
+    }
+};
+
 // Frames whose three pictures together pass a last-level cache of the usual
 // size (one frame above 8 MiB, as from 3840 x 2160 on) are written with
 // streaming stores, decided once per call from the frame size: the pictures
@@ -118,6 +144,17 @@ template <typename Body>
 inline void WithRowCopy(const Geometry &g, Body &&body) {
     if (StreamsRows(g)) {
         body(StreamCopy{});
+        StreamFence();
+    } else {
+        body(ExactCopy{});
+    }
+}
+
+// The same with StreamLineCopy for the rows that stream.
+template <typename Body>
+inline void WithLineCopy(const Geometry &g, Body &&body) {
+    if (StreamsRows(g)) {
+        body(StreamLineCopy{});
         StreamFence();
     } else {
         body(ExactCopy{});
