@@ -1,6 +1,4 @@
 // "erase_slide": `to` slides in from the left over a still `from`.
-#include <cstring>
-
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
@@ -13,15 +11,16 @@ namespace {
 // even row chroma column c < (t + 1)/2 takes chroma column (s + 2c)/2, which
 // is s/2 + c with s/2 rounded down (an odd shift takes the chroma column that
 // covers luma column s - 1 + 2c).
-inline void CopyShiftedSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t s,
-                            int32_t t) {
+template <typename Copy>
+inline void CopyShiftedSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t s, int32_t t,
+                            Copy copy) {
     if (t <= 0) return;
-    std::memcpy(dst.y + At(i, g.yPitch, 0), src.y + At(i, g.yPitch, s), static_cast<size_t>(t));
+    copy(src.y + At(i, g.yPitch, s), dst.y + At(i, g.yPitch, 0), 0, t, t);
     if ((i % 2) == 0) {
         const ptrdiff_t c = At(i / 2, g.uPitch, 0);
-        const size_t n = static_cast<size_t>((t + 1) / 2);
-        std::memcpy(dst.u + c, src.u + c + s / 2, n);
-        std::memcpy(dst.v + c, src.v + c + s / 2, n);
+        const int32_t n = (t + 1) / 2;
+        copy(src.u + c + s / 2, dst.u + c, 0, n, n);
+        copy(src.v + c + s / 2, dst.v + c, 0, n, n);
     }
 }
 
@@ -41,10 +40,14 @@ void ERASEFX_CALL EraseSlide(TransFrame *outFrame, const TransFrame *fromFrame, 
     const int32_t t = Clamp(RoundHalfUp(g.width * pr.position / pr.duration), 0, g.width);
     const int32_t s = g.width - t;
     const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
-    for (int32_t i = 0; i < g.height; ++i) {
-        CopyShiftedSpan(to, out, g, i, s, t);
-        CopySiteSpan(from, out, g, i, t, g.width);
-    }
+    // Past the last-level cache, whole lines only are streamed: the line
+    // where the two spans meet is shared and written plainly from both.
+    WithLineCopy(g, [&](auto copy) {
+        for (int32_t i = 0; i < g.height; ++i) {
+            CopyShiftedSpan(to, out, g, i, s, t, copy);
+            CopySiteSpan(from, out, g, i, t, g.width, copy);
+        }
+    });
 }
 
 }  // namespace efx
