@@ -62,13 +62,19 @@ struct RowPlan {
         gapCount = UncoveredRuns(covered, count, width, gaps);
     }
     // Row `dst` of `out` from `from` (gather sources moved by `shift`) and
-    // `to` at the same bytes.
-    void Write(const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t step, int64_t dst,
-               int64_t shift) const {
-        for (int k = 0; k < gatherCount; ++k)
-            Gather(from + gathers[k].src + shift, step, out + dst + gathers[k].col, gathers[k].n);
-        for (int k = 0; k < gapCount; ++k)
-            CopyBytes(to + dst + gaps[k].x0, out + dst + gaps[k].x0, size_t(gaps[k].x1 - gaps[k].x0));
+    // `to` at the same bytes; `copy` (ExactCopy or StreamLineCopy) moves the
+    // runs of step 1.
+    template <typename Copy>
+    void Write(const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t step, int64_t dst, int64_t shift,
+               Copy copy) const {
+        for (int k = 0; k < gatherCount; ++k) {
+            const Piece &p = gathers[k];
+            if (step == 1)
+                copy(from + p.src + shift, out + dst + p.col, 0, p.n, p.n);
+            else
+                Gather(from + p.src + shift, step, out + dst + p.col, p.n);
+        }
+        for (int k = 0; k < gapCount; ++k) copy(to + dst, out + dst, gaps[k].x0, gaps[k].x1, gaps[k].x1);
     }
 };
 
@@ -213,6 +219,8 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     ChromaGather chroma[kGridCells];
     RowPlan plans[3];  // luma rows 2 cr and 2 cr + 1, chroma row cr
 
+    // Frames past the last-level cache: the whole lines of long runs streamed.
+    const bool stream = StreamsRows(g);
     for (int64_t cr = 0; cr < chromaRows;) {
         const int64_t pyA = 2 * cr, pyB = std::min<int64_t>(2 * cr + 1, H - 1);
         int kept = 0;
@@ -291,16 +299,23 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
             }
             if (end > pyB) last = (end - 1) / 2;
         }
-        for (int64_t c = cr; c <= last; ++c) {
-            const int64_t d = c - cr;
-            plans[0].Write(from.y, to.y, out.y, stepX, (pyA + 2 * d) * yPitch, 2 * d * stepY * yPitch);
-            if (pyB > pyA)
-                plans[1].Write(from.y, to.y, out.y, stepX, (pyB + 2 * d) * yPitch, 2 * d * stepY * yPitch);
-            cplan.Write(from.u, to.u, out.u, stepX, c * uPitch, d * stepY * uPitch);
-            cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch);
-        }
+        const auto writePairs = [&](auto copy) {
+            for (int64_t c = cr; c <= last; ++c) {
+                const int64_t d = c - cr;
+                plans[0].Write(from.y, to.y, out.y, stepX, (pyA + 2 * d) * yPitch, 2 * d * stepY * yPitch, copy);
+                if (pyB > pyA)
+                    plans[1].Write(from.y, to.y, out.y, stepX, (pyB + 2 * d) * yPitch, 2 * d * stepY * yPitch, copy);
+                cplan.Write(from.u, to.u, out.u, stepX, c * uPitch, d * stepY * uPitch, copy);
+                cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch, copy);
+            }
+        };
+        if (stream)
+            writePairs(StreamLineCopy{});
+        else
+            writePairs(ExactCopy{});
         cr = last + 1;
     }
+    if (stream) StreamFence();
 }
 
 }  // namespace efx
