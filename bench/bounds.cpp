@@ -239,7 +239,7 @@ int main(int argc, char **argv) {
     }
     if (!(step > 0) || reps < 1) return 2;
     const int steps = int(1.0 / step + 0.5);
-    std::printf("row size position call_ratio replay_ratio copies tiles\n");
+    std::printf("row size position call_ratio replay_ratio copies tiles copy_ms\n");
     for (const bench::Size &size : bench::kSizes) {
         if (!sizes.empty() && std::find(sizes.begin(), sizes.end(), size.name) == sizes.end()) continue;
         for (int32_t i = 0; i < GetTransCount(); ++i) {
@@ -297,8 +297,8 @@ int main(int argc, char **argv) {
                                                       },
                                                       1));
                 }
-                std::printf("%s %s %.2f %.3f %.3f %zu %zu\n", row->name, size.name, f, callBest / copyBest,
-                            replayBest / copyBest, copies, tiles);
+                std::printf("%s %s %.2f %.3f %.3f %zu %zu %.4f\n", row->name, size.name, f, callBest / copyBest,
+                            replayBest / copyBest, copies, tiles, copyBest * 1e3);
                 std::fflush(stdout);
             }
         }
