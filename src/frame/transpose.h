@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/isa.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define EFX_TRANSPOSE_SSE2 1
@@ -53,5 +55,11 @@ inline void Transpose16x16(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst,
     TransposeBlock(src, srcPitch, dst, dstPitch, 16, 16);
 #endif
 }
+
+// `count` tiles side by side in 16 source rows, each into its own 16 rows of
+// dst: dst (r, c) = src (c, r) for r < 16 count, c < 16. The AVX2 path
+// transposes two tiles at once, one in each 128-bit lane.
+void TransposeTiles(Isa isa, const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, ptrdiff_t dstPitch,
+                    int32_t count);
 
 }  // namespace efx

@@ -75,7 +75,7 @@ constexpr int64_t kBlockBands = 4;
 
 // The flap in rows [y0, y1) (y0 > k0, at most kBlockBands bands): in row y
 // the columns y - k0 < x < e.
-void MirrorBlock(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1, int64_t e) {
+void MirrorBlock(Isa isa, const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1, int64_t e) {
     // Band b's whole tiles start at column xFirst + b kTile, where from on
     // every row of the band is flap; all of them end at the same column.
     const int64_t xFirst = y0 - k0 + kTile;
@@ -85,10 +85,13 @@ void MirrorBlock(const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, in
         const int64_t yb = y0 + b * kTile, xb = xFirst + b * kTile;
         MirrorTile(src, dst, pitch, k0, yb, yb + kTile, yb - k0 + 1, xb < e ? xb : e);
     }
-    for (int64_t x = xFirst; x + kTile <= e; x += kTile)
-        for (int64_t b = 0; b < bands && xFirst + b * kTile <= x; ++b)
-            Transpose16x16(src + (x + k0) * pitch + (y0 + b * kTile - k0), ptrdiff_t(pitch),
-                           dst + (y0 + b * kTile) * pitch + x, ptrdiff_t(pitch));
+    // At column x the bands 0 ... (x - xFirst)/kTile have a whole tile,
+    // side by side in the source.
+    for (int64_t x = xFirst; x + kTile <= e; x += kTile) {
+        const int64_t count = (x - xFirst) / kTile + 1 < bands ? (x - xFirst) / kTile + 1 : bands;
+        TransposeTiles(isa, src + (x + k0) * pitch + (y0 - k0), ptrdiff_t(pitch), dst + y0 * pitch + x,
+                       ptrdiff_t(pitch), int32_t(count));
+    }
     for (int64_t b = 0; b < bands; ++b) {
         const int64_t yb = y0 + b * kTile, xb = xFirst + b * kTile;
         for (int64_t x = xb > xEnd ? xb : xEnd; x < e; x += kTile)
@@ -141,9 +144,9 @@ void ERASEFX_CALL RollRightTop(TransFrame *outFrame, const TransFrame *fromFrame
     const int64_t yFirst = k0 + 1 > 0 ? k0 + 1 : 0;
     for (int64_t ty = yFirst; ty < H; ty += kBlockBands * kTile) {
         const int64_t ty1 = ty + kBlockBands * kTile < H ? ty + kBlockBands * kTile : H;
-        MirrorBlock(from.y, out.y, P, k0, ty, ty1, e);
-        MirrorBlock(from.u, out.u, P, k0, ty, ty1, e);
-        MirrorBlock(from.v, out.v, P, k0, ty, ty1, e);
+        MirrorBlock(isa, from.y, out.y, P, k0, ty, ty1, e);
+        MirrorBlock(isa, from.u, out.u, P, k0, ty, ty1, e);
+        MirrorBlock(isa, from.v, out.v, P, k0, ty, ty1, e);
     }
 
     // Curl: the first F/4 columns right of the crease darken toward 16,
