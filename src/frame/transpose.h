@@ -56,6 +56,25 @@ inline void Transpose16x16(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst,
 #endif
 }
 
+// The part of a 16 x 16 transpose above the diagonal: dst (r, c) = src (c, r)
+// for c > r; dst (r, c) for c <= r is left as it is (read and written back).
+inline void Transpose16x16Above(const uint8_t *src, ptrdiff_t srcPitch, uint8_t *dst, ptrdiff_t dstPitch) {
+#if defined(EFX_TRANSPOSE_SSE2)
+    alignas(16) uint8_t t[16 * 16];
+    Transpose16x16(src, srcPitch, t, 16);
+    const __m128i iota = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int r = 0; r < 16; ++r) {
+        const __m128i above = _mm_cmpgt_epi8(iota, _mm_set1_epi8(char(r)));
+        __m128i *o = reinterpret_cast<__m128i *>(dst + r * dstPitch);
+        const __m128i row = _mm_load_si128(reinterpret_cast<const __m128i *>(t + 16 * r));
+        _mm_storeu_si128(o, _mm_or_si128(_mm_and_si128(above, row), _mm_andnot_si128(above, _mm_loadu_si128(o))));
+    }
+#else
+    for (int r = 0; r < 16; ++r)
+        for (int c = r + 1; c < 16; ++c) dst[r * dstPitch + c] = src[c * srcPitch + r];
+#endif
+}
+
 // `count` tiles side by side in 16 source rows, each into its own 16 rows of
 // dst: dst (r, c) = src (c, r) for r < 16 count, c < 16. The AVX2 path
 // transposes two tiles at once, one in each 128-bit lane.

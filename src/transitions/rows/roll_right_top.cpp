@@ -75,15 +75,22 @@ constexpr int64_t kBlockBands = 4;
 
 // The flap in rows [y0, y1) (y0 > k0, at most kBlockBands bands): in row y
 // the columns y - k0 < x < e.
-void MirrorBlock(Isa isa, const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1, int64_t e) {
-    // Band b's whole tiles start at column xFirst + b kTile, where from on
-    // every row of the band is flap; all of them end at the same column.
+void MirrorBlock(Isa isa, const uint8_t *src, uint8_t *dst, int64_t pitch, int64_t k0, int64_t y0, int64_t y1,
+                 int64_t e) {
+    // Band b's whole tiles start at column xFirst + b kTile, from which on
+    // every row of the band is flap; all of them end at the same column xEnd.
     const int64_t xFirst = y0 - k0 + kTile;
     const int64_t bands = (y1 - y0) / kTile;  // the full ones
     const int64_t xEnd = xFirst + kTile > e ? xFirst : xFirst + (e - xFirst) / kTile * kTile;
+    // The crease's tile of each band, from column yb - k0: its part above
+    // the diagonal, whole when the band's flap reaches past it.
     for (int64_t b = 0; b < bands; ++b) {
         const int64_t yb = y0 + b * kTile, xb = xFirst + b * kTile;
-        MirrorTile(src, dst, pitch, k0, yb, yb + kTile, yb - k0 + 1, xb < e ? xb : e);
+        if (xb <= e)
+            Transpose16x16Above(src + yb * pitch + (yb - k0), ptrdiff_t(pitch), dst + yb * pitch + (yb - k0),
+                                ptrdiff_t(pitch));
+        else
+            MirrorTile(src, dst, pitch, k0, yb, yb + kTile, yb - k0 + 1, e);
     }
     // At column x the bands 0 ... (x - xFirst)/kTile have a whole tile,
     // side by side in the source.
