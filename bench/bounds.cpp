@@ -5,16 +5,20 @@
 // bytes spell out their own offsets (three bytes of the offset, one call
 // each, for either picture) or a constant, tell for every output byte which
 // picture and which source byte it came from. Neighbouring output bytes
-// whose sources advance by one fixed step form one copy; a step of one is a
-// CopyBytes (the library's short copy, memcpy past 64 bytes), the pitch's a column of the source read into a row (a transpose),
-// 16 such rows side by side one 16 x 16 transposed tile. Bytes that are
-// computed (shading) and bytes no call writes are left out: the replay is a
-// lower bound of the call's memory traffic in the call's own access order.
+// whose sources advance by one fixed step form one copy: a step of one is a
+// CopyBytes (the library's short copy, memcpy past 64 bytes), a step of the
+// pitch a column of the source read into a row, and 16 such rows side by
+// side one 16 x 16 transposed tile (taken four bands of tiles at a time,
+// column by column, as roll_right_top takes them). Bytes that are computed
+// (shading) and bytes no call writes are left out. The replay, row by row,
+// is what the same copies cost with no decisions at all: what bounds the
+// row once its planning is free.
 //
 //   erasefx_bounds [--rows a,b] [--sizes 576p,1080p] [--step 0.02 | --at f] [--reps 5]
 //
 // Prints one line per row, size and position: the call's ratio to the frame
-// copy, the replay's, and how many copies and tiles the replay makes.
+// copy, the replay's, how many copies and tiles the replay makes, and the
+// frame copy's time. Each is the best of `reps` batches of at least 2 ms.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -147,13 +151,26 @@ PlaneReplay Build(const std::vector<int> &pic, const std::vector<int64_t> &src, 
                 for (int64_t r = 0; r < 16 && whole; ++r) {
                     const size_t i = size_t((y0 + r) * pitch + x);
                     for (int64_t c = 0; c < 16 && whole; ++c)
-                        whole = pic[i + size_t(c)] == top.pic && src[i + size_t(c)] == src[size_t(y0 * pitch + x)] + c * pitch + r;
+                        whole = pic[i + size_t(c)] == top.pic &&
+                                src[i + size_t(c)] == src[size_t(y0 * pitch + x)] + c * pitch + r;
                 }
                 if (!whole) continue;
                 r.tiles.push_back({src[size_t(y0 * pitch + x)], y0 * pitch + x, top.pic});
                 for (int64_t rr = 0; rr < 16; ++rr) std::memset(&tileMark[size_t((y0 + rr) * pitch + x)], 1, 16);
             }
         }
+    // Tiles in blocks of four bands, column by column inside a block, as
+    // the rows that transpose take them.
+    if (!r.tiles.empty()) {
+        const int64_t top = r.tiles.front().dst / pitch;
+        std::stable_sort(r.tiles.begin(), r.tiles.end(), [&](const Tile &a, const Tile &b) {
+            const int64_t ya = a.dst / pitch, yb = b.dst / pitch;
+            const int64_t ba = (ya - top) / 64, bb = (yb - top) / 64;
+            if (ba != bb) return ba < bb;
+            if (a.dst % pitch != b.dst % pitch) return a.dst % pitch < b.dst % pitch;
+            return ya < yb;
+        });
+    }
     // What the tiles leave of each run, as copies.
     for (const Copy &c : runs) {
         int64_t at = 0;
