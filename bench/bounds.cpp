@@ -30,6 +30,7 @@
 
 #include "bench_frame.h"
 #include "erasefx/erasefx.h"
+#include "frame/isa.h"
 #include "frame/short_copy.h"
 #include "frame/transpose.h"
 #include "transitions/tiles/wind.h"
@@ -189,8 +190,19 @@ PlaneReplay Build(const std::vector<int> &pic, const std::vector<int64_t> &src, 
 }
 
 void Replay(const PlaneReplay &r, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t pitch) {
-    for (const Tile &t : r.tiles)
-        efx::Transpose16x16((t.pic ? to : from) + t.src, ptrdiff_t(pitch), out + t.dst, ptrdiff_t(pitch));
+    // Tiles side by side in the source and one below the other in `out` go
+    // to the transposing kernel of this call's path together, as in the call.
+    const efx::Isa isa = efx::ActiveIsa();
+    for (size_t k = 0; k < r.tiles.size();) {
+        const Tile &t = r.tiles[k];
+        size_t n = 1;
+        while (k + n < r.tiles.size() && n < 4 && r.tiles[k + n].pic == t.pic &&
+               r.tiles[k + n].src == t.src + int64_t(16 * n) && r.tiles[k + n].dst == t.dst + int64_t(16 * n) * pitch)
+            ++n;
+        efx::TransposeTiles(isa, (t.pic ? to : from) + t.src, ptrdiff_t(pitch), out + t.dst, ptrdiff_t(pitch),
+                            int32_t(n));
+        k += n;
+    }
     for (const Copy &c : r.copies) {
         const uint8_t *s = (c.pic ? to : from) + c.src;
         if (c.step == 1) {
