@@ -7,9 +7,9 @@
 
 namespace efx {
 
-// The curl's per-distance multipliers: scale[t - 1] = ceil(4t 2^24 / F) for
-// t = 1 ... n, n <= F/4. With them floor(4ta / F) = (a scale[t - 1]) >> 24
-// exactly for 0 <= a <= 239 while 239 F < 2^24, in 32-bit arithmetic.
+// The curl's per-distance multipliers: scale[t - 1] = ceil(4t 2^21 / F) for
+// t = 1 ... n, n <= F/4. With them floor(4ta / F) = (a scale[t - 1]) >> 21
+// exactly for 0 <= a <= 239 while 239 F < 2^21, in 32-bit arithmetic.
 void CurlScales(int32_t F, int32_t n, uint32_t *scale);
 
 // The curl of a folded page over n samples, p[t - 1] at distance t from the

@@ -29,7 +29,7 @@ constexpr int64_t kTile = 16;
 constexpr int32_t CurlFold(int32_t width) { return int32_t(double(3 * RollBandWidth(width)) * 1.414 + 0.5); }
 // The widest curl, of the widest band, and the exactness of its 32-bit multipliers.
 constexpr int32_t kMaxCurl = CurlFold(1 << 30) / 4;
-static_assert(239 * int64_t(CurlFold(1 << 30)) < (int64_t(1) << 24), "curl multipliers exact in 32 bits");
+static_assert(239 * int64_t(CurlFold(1 << 30)) < (int64_t(1) << 21), "curl multipliers exact in 32 bits");
 
 int32_t ShadowWidth(int32_t width) {
     if (width < 400) return 8;
