@@ -87,6 +87,9 @@ TEST_P(Differential, MatchesReference) {
     // A few broadcast sizes.
     for (auto [w, h] : {std::pair{720, 576}, std::pair{1921, 1081}})
         for (double f : {0.1, 0.5, 0.9}) cases.push_back({w, h, int32_t(rng.Below(65)), 100.0, f * 100.0});
+    // A UHD frame, past the size from which rows are written with streaming
+    // stores, on rows that do not start on a cache line.
+    for (double f : {0.3, 0.7}) cases.push_back({3840, 2160, 1 + int32_t(rng.Below(63)), 100.0, f * 100.0});
     for (const Case &c : cases) {
         Compare(*row, *entry, c, rng);
         if (HasFatalFailure()) return;
