@@ -21,8 +21,10 @@ namespace efx {
 namespace {
 
 // Height of the bands in which the flap is mirrored: whole 16 x 16 tiles
-// are transposed in registers, the rest (along the crease and at the page
-// edge) a sample at a time, still tile by tile so the source rows stay in cache.
+// are transposed in registers (the crease's tile too, above its diagonal),
+// the rest (at the page edge, and on the crease where the flap is narrower
+// than a tile) a sample at a time, still tile by tile so the source rows
+// stay in cache.
 constexpr int64_t kTile = 16;
 
 // The curl's width F/4 for a frame `width` samples wide: F from the roll band.

@@ -219,7 +219,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     ChromaGather chroma[kGridCells];
     RowPlan plans[3];  // luma rows 2 cr and 2 cr + 1, chroma row cr
 
-    // Frames past the last-level cache: the whole lines of long runs streamed.
+    // Frames past the last-level cache: the runs' whole 64-byte lines streamed.
     const bool stream = StreamsRows(g);
     for (int64_t cr = 0; cr < chromaRows;) {
         const int64_t pyA = 2 * cr, pyB = std::min<int64_t>(2 * cr + 1, H - 1);
