@@ -22,6 +22,7 @@
 
 #include "erasefx/erasefx.h"
 #include "frame/isa.h"
+#include "bench_args.h"
 #include "bench_frame.h"
 
 namespace {
@@ -31,6 +32,8 @@ using Clock = std::chrono::steady_clock;
 using bench::Frame;
 using bench::kSizes;
 using bench::Size;
+using bench::Split;
+using bench::Wanted;
 
 // Keeps the compiler from dropping the stores of a timed loop.
 inline void Touch(const Frame &f) {
@@ -115,22 +118,6 @@ double Throughput(const TransInfo *row, const Size &size, int threads, double se
         best = std::max(best, double(total.load()) / std::chrono::duration<double>(Clock::now() - t0).count());
     }
     return best;
-}
-
-std::vector<std::string> Split(const std::string &s) {
-    std::vector<std::string> v;
-    size_t a = 0;
-    while (a <= s.size()) {
-        const size_t b = s.find(',', a);
-        v.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
-        if (b == std::string::npos) break;
-        a = b + 1;
-    }
-    return v;
-}
-
-bool Wanted(const std::vector<std::string> &list, const char *name) {
-    return list.empty() || std::find(list.begin(), list.end(), name) != list.end();
 }
 
 }  // namespace
