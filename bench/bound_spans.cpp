@@ -4,8 +4,8 @@
 // fixed number of columns further right), so a rendered frame splits each
 // plane row into runs, each taken from one picture at one column offset.
 // Those runs, found once, are replayed (luma rows 2c and 2c + 1, then chroma
-// row c of both planes) with the row copy the frame helpers would use for
-// this frame size, and timed against the row itself and a three-plane
+// row c of both planes) with the frame helpers' plain and streamed row copies
+// ("streams" says which one they pick for this frame size), and timed against the row itself and a three-plane
 // memcpy of the same frame in the same run. Bytes the row leaves alone are
 // left alone. Before timing, the replay is checked to rebuild the rendered
 // frame byte for byte. Writes JSON to stdout.
@@ -70,6 +70,8 @@ int32_t MatchLength(const PlaneRow &r, const uint8_t *pic, int32_t j, int32_t d)
     return k - j;
 }
 
+constexpr int32_t kShiftedRun = 8;
+
 // Splits a row into runs left to right: a run goes on while its picture and
 // offset still match; a new one takes the longest match at the same place,
 // else at any offset inside the row. False when a written byte matches
@@ -92,7 +94,10 @@ bool RowRuns(const PlaneRow &r, std::vector<Run> &runs) {
                 for (const uint8_t *pic : {r.from, r.to}) {
                     if (pic[j + d] != r.out[j]) continue;
                     const int32_t len = MatchLength(r, pic, j, d);
-                    if (len > bestLen) best = pic, bestD = d, bestLen = len;
+                    // A shifted run of random bytes is real when it is long or
+                    // meets the row's written edge; short ones elsewhere are chance.
+                    const bool edge = j == 0 || j + len == r.bytes || !r.written[j + len];
+                    if (len > bestLen && (len >= kShiftedRun || edge)) best = pic, bestD = d, bestLen = len;
                 }
         if (!best) return false;
         runs.push_back({best + j + bestD, r.dst + j, size_t(bestLen)});
@@ -154,12 +159,13 @@ inline void Replay(const std::vector<Run> &runs, Copy copy) {
 }
 
 struct Sample {
-    double row, bound, copy;
+    double row, bound, streamed, copy;
 };
 
-// Per call: the best of `reps` batches of the row, of the replay and of the
-// frame copy, one after the other, each batch lasting about `batchSeconds`.
-Sample Measure(const TransInfo *row, const Bound &bound, bool stream, Frame &from, Frame &to, Frame &out,
+// Per call: the best of `reps` batches of the row, of the replay with plain
+// and with streamed copies and of the frame copy, one after the other, each
+// batch lasting about `batchSeconds`.
+Sample Measure(const TransInfo *row, const Bound &bound, Frame &from, Frame &to, Frame &out,
                double fraction, int reps, double batchSeconds) {
     TransProgress p{};
     p.duration = 1.0;
@@ -169,12 +175,12 @@ Sample Measure(const TransInfo *row, const Bound &bound, bool stream, Frame &fro
         Touch(out);
     };
     auto replay = [&] {
-        if (stream) {
-            Replay(bound.runs, efx::StreamBytes);
-            efx::StreamFence();
-        } else {
-            Replay(bound.runs, efx::CopyBytes);
-        }
+        Replay(bound.runs, efx::CopyBytes);
+        Touch(out);
+    };
+    auto stream = [&] {
+        Replay(bound.runs, efx::StreamBytes);
+        efx::StreamFence();
         Touch(out);
     };
     auto copy = [&](int k) {
@@ -186,18 +192,21 @@ Sample Measure(const TransInfo *row, const Bound &bound, bool stream, Frame &fro
     call();
     const double once = std::chrono::duration<double>(Clock::now() - t0).count();
     const int n = std::max(1, int(batchSeconds / std::max(once, 1e-7)));
-    Sample best{1e30, 1e30, 1e30};
+    Sample best{1e30, 1e30, 1e30, 1e30};
     for (int r = 0; r < reps; ++r) {
         const auto a = Clock::now();
         for (int k = 0; k < n; ++k) call();
         const auto b = Clock::now();
         for (int k = 0; k < n; ++k) replay();
         const auto c = Clock::now();
-        for (int k = 0; k < n; ++k) copy(k);
+        for (int k = 0; k < n; ++k) stream();
         const auto d = Clock::now();
+        for (int k = 0; k < n; ++k) copy(k);
+        const auto e = Clock::now();
         best.row = std::min(best.row, std::chrono::duration<double>(b - a).count() / n);
         best.bound = std::min(best.bound, std::chrono::duration<double>(c - b).count() / n);
-        best.copy = std::min(best.copy, std::chrono::duration<double>(d - c).count() / n);
+        best.streamed = std::min(best.streamed, std::chrono::duration<double>(d - c).count() / n);
+        best.copy = std::min(best.copy, std::chrono::duration<double>(e - d).count() / n);
     }
     return best;
 }
@@ -249,7 +258,7 @@ int main(int argc, char **argv) {
             Frame from(size.width, size.height, full, 11), to(size.width, size.height, full, 12),
                 out(size.width, size.height, full, 13);
             const efx::Geometry g = efx::GeometryOf(out.f);
-            const bool stream = efx::StreamsRows(g);
+            const bool streams = efx::StreamsRows(g);  // what the frame helpers pick for this size
             for (int s = 0; s <= steps; ++s) {
                 if (at >= 0 && s > 0) break;
                 const double f = at >= 0 ? at : s == steps ? 1.0 : s * step;
@@ -270,14 +279,15 @@ int main(int argc, char **argv) {
                     const bool exact = SameFrame(out, rendered);
                     size_t bytes = 0;
                     for (const Run &r : bound.runs) bytes += r.n;
-                    const Sample m = Measure(row, bound, stream, from, to, out, f, reps, 2e-3);
-                    std::printf(", \"exact\": %s, \"runs\": %zu, \"bytes_per_run\": %.1f, \"stream\": %s, "
-                                "\"ms\": %.5f, \"bound_ms\": %.5f, \"copy_ms\": %.5f, \"ratio\": %.4f, "
-                                "\"bound_ratio\": %.4f",
+                    const Sample m = Measure(row, bound, from, to, out, f, reps, 2e-3);
+                    std::printf(", \"exact\": %s, \"runs\": %zu, \"bytes_per_run\": %.1f, \"streams\": %s, "
+                                "\"ms\": %.5f, \"bound_ms\": %.5f, \"streamed_bound_ms\": %.5f, "
+                                "\"copy_ms\": %.5f, \"ratio\": %.4f, \"bound_ratio\": %.4f, "
+                                "\"streamed_bound_ratio\": %.4f",
                                 exact ? "true" : "false", bound.runs.size(),
                                 bound.runs.empty() ? 0.0 : double(bytes) / double(bound.runs.size()),
-                                stream ? "true" : "false", m.row * 1e3, m.bound * 1e3, m.copy * 1e3, m.row / m.copy,
-                                m.bound / m.copy);
+                                streams ? "true" : "false", m.row * 1e3, m.bound * 1e3, m.streamed * 1e3,
+                                m.copy * 1e3, m.row / m.copy, m.bound / m.copy, m.streamed / m.copy);
                 }
                 std::printf("}");
                 std::fflush(stdout);
