@@ -13,7 +13,7 @@
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
-#include "frame/select_mask.h"
+#include "frame/select_bits.h"
 #include "frame/short_copy.h"
 #include "transitions/transitions.h"
 
@@ -38,71 +38,37 @@ inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp,
     for (int r = 0; r < rp.rows; ++r) CopySiteColumns(src, out, rp.site[r], j0, j1, copy);
 }
 
-// Writes the rows from runs added left to right without gaps; a run from the
-// same picture as the one before it is merged with it, so runs alternate and
-// each is one copy per plane. Every byte is written once, apart from a copy's
-// last block, which the next run overwrites.
-class RunRows {
-public:
-    RunRows(const Planes &out, const RowPair &rp) : out_(out), rp_(rp) {}
-    RunRows(const RunRows &) = delete;
-    RunRows &operator=(const RunRows &) = delete;
-    ~RunRows() { Flush(); }
-
-    // Columns [j0, j1) from `src`, clipped to the row.
-    void Add(const Planes &src, int64_t j0, int64_t j1) {
-        const int32_t a = int32_t(std::clamp<int64_t>(j0, 0, rp_.width()));
-        const int32_t b = int32_t(std::clamp<int64_t>(j1, 0, rp_.width()));
-        if (b <= a) return;
-        if (src_ != &src) {
-            Flush();
-            src_ = &src;
-            begin_ = a;
-        }
-        end_ = b;
-    }
-
-private:
-    void Flush() {
-        if (!src_) return;
-        CopyColumns(*src_, out_, rp_, begin_, end_, BlockCopyIntoNext{});
-        src_ = nullptr;
-    }
-
-    const Planes &out_;
-    const RowPair &rp_;
-    const Planes *src_ = nullptr;
-    int32_t begin_ = 0, end_ = 0;
+// Widest blended window, and its column masks (luma and even columns) with
+// a spare word each for the toggle at the window's end and the last block's read.
+constexpr int32_t kMaskCols = 8192;
+struct MaskBits {
+    uint64_t bits[kMaskCols / 64 + 2];
+    uint64_t half[kMaskCols / 128 + 2];
 };
 
-// Widest blended window, and the buffers it needs on the stack (with room for
-// PaintRun's overshoot).
-constexpr int32_t kMaskCols = 4096;
-struct MaskBuffers {
-    alignas(16) uint8_t mask[kMaskCols + 64];
-    alignas(16) uint8_t half[kMaskCols / 2 + 64];
-};
-
-// Columns [wl, wr) of the rows (wl even, 32 <= wr - wl <= kMaskCols) by a
-// select mask: every run paints its part of the window's mask, left to
-// right, then one select pass per plane and row; chroma takes the mask of
-// the even columns.
+// Columns [wl, wr) of the rows (wl even, wr - wl <= kMaskCols) selected by
+// the window's mask of its rings: a bit toggles where the picture changes, then
+// one select pass per plane and row; chroma takes the even columns' bits.
 void BlendWindow(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, const RingRow &ring,
-                 int32_t wl, int32_t wr, MaskBuffers &buf, Isa isa) {
-    const int64_t n = wr - wl;
-    ForEachRun(ring, rp.width(), [&](bool shows, int64_t j0, int64_t j1) {
-        const int64_t p0 = std::clamp<int64_t>(j0 - wl, 0, n), p1 = std::clamp<int64_t>(j1 - wl, 0, n);
-        PaintRun(buf.mask, size_t(p0), size_t(p1), shows ? 0xFF : 0);
-    });
-    const size_t cn = size_t(n + 1) / 2;
+                 int32_t wl, int32_t wr, MaskBits &buf, Isa isa) {
+    const int32_t n = wr - wl, words = (n + 63) / 64;
+    std::memset(buf.bits, 0, sizeof(uint64_t) * size_t(words + 1));
+    BitToggles toggles(buf.bits);
+    ForEachFlip(ring, rp.width(), [&](int64_t j) { toggles.Toggle(int32_t(std::clamp<int64_t>(j - wl, 0, n))); });
+    PrefixXor(buf.bits, words);
     const bool chroma = rp.site[0].chroma;
-    if (chroma) EvenMask(buf.mask, buf.half, size_t(n));
+    const int32_t cn = (n + 1) / 2;
+    if (chroma) {
+        const int32_t halfWords = (cn + 63) / 64;
+        EvenBits(buf.bits, buf.half, halfWords);
+        buf.half[halfWords] = 0;
+    }
     for (int r = 0; r < rp.rows; ++r) {
         const ptrdiff_t y = rp.site[r].y + wl, c = rp.site[r].c + wl / 2;
-        SelectBytes(isa, over.y + y, base.y + y, buf.mask, out.y + y, size_t(n));
+        SelectBits(isa, over.y + y, base.y + y, buf.bits, out.y + y, size_t(n));
         if (chroma) {
-            SelectBytes(isa, over.u + c, base.u + c, buf.half, out.u + c, cn);
-            SelectBytes(isa, over.v + c, base.v + c, buf.half, out.v + c, cn);
+            SelectBits(isa, over.u + c, base.u + c, buf.half, out.u + c, size_t(cn));
+            SelectBits(isa, over.v + c, base.v + c, buf.half, out.v + c, size_t(cn));
         }
     }
 }
@@ -146,7 +112,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     const Planes &base = firstHalf ? from : to, &over = firstHalf ? to : from;
     const int64_t overParity = firstHalf ? 1 : 0;
     const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
-    MaskBuffers buf{};
+    MaskBits buf;
     const Isa isa = ActiveIsa();
     RingEdges edges(RingOf(r2));  // no ring of the disc lies further out
 
@@ -164,20 +130,9 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
-        if (dr - dl < 32) {
-            RunRows runs(out, rp);
-            ForEachRun(ring, g.width,
-                       [&](bool shows, int64_t j0, int64_t j1) { runs.Add(shows ? over : base, j0, j1); });
-            continue;
-        }
         CopyColumns(base, out, rp, 0, dl);
-        // Windows of up to kMaskCols columns, even starts, none narrower than 32.
-        for (int32_t wl = dl; wl < dr;) {
-            int32_t n = std::min(dr - wl, kMaskCols);
-            if (dr - wl - n > 0 && dr - wl - n < 32) n = (dr - wl - 32) & ~1;
-            BlendWindow(over, base, out, rp, ring, wl, wl + n, buf, isa);
-            wl += n;
-        }
+        for (int32_t wl = dl; wl < dr; wl += kMaskCols)
+            BlendWindow(over, base, out, rp, ring, wl, std::min(dr, wl + kMaskCols), buf, isa);
         CopyColumns(base, out, rp, dr, g.width);
     }
 }

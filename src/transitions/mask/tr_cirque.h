@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "frame/floor_sqrt.h"
 #include "frame/numeric.h"
 
 namespace efx {
@@ -62,61 +63,47 @@ struct RingRow {
     }
 };
 
-// e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row,
-// followed from one row to the next one closer to the centre row (dy one
-// less): there e_k^2 grows by 2 dy - 1, which moves the root by less than one
-// where e_k >= dy, so e_k grows by one step or none; inner rings, rings met
-// for the first time and any other row order take the root. Frames with more
-// rings than the table holds take the roots every time.
+// e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row, the
+// roots taken together from a table of b_(k+1)^2 in doubles (exact: b^2 stays
+// below 2^52 for every ring the table holds). Frames with more rings than the
+// table holds take the roots one by one.
 class RingEdges {
 public:
-    static constexpr int64_t kCapacity = 2048;
-    explicit RingEdges(int64_t kTop) : kTop_(kTop) {}
+    static constexpr int64_t kCapacity = 1024;
+    explicit RingEdges(int64_t kTop) : kTop_(kTop) {
+        if (kTop_ >= kCapacity) return;
+        for (int64_t k = 0; k <= kTop_; ++k) outer_[k] = double(RingOuterD2(k));
+    }
 
-    // The table for the row at distance dy from the centre row, or null.
+    // The table for the row at distance dy from the centre row (rings k0 and
+    // up, k0 = RingOf(dy * dy)), or null.
     const int32_t *Update(int64_t dy, int64_t k0) {
         if (kTop_ >= kCapacity) return nullptr;
-        const int64_t dy2 = dy * dy;
-        const bool next = dy == dy_ - 1;  // the row after the last one, toward the centre
-        const int64_t first = next ? first_ : kTop_ + 1;
-        for (int64_t k = k0; k <= kTop_; ++k) {
-            const int64_t room = RingOuterD2(k) - dy2;
-            const int64_t e = k >= first ? e_[k] : -1;
-            e_[k] = int32_t(e >= 0 && e >= dy_ ? e + ((e + 1) * (e + 1) <= room) : FloorSqrt(room));
-        }
-        first_ = next ? std::min(first_, k0) : k0;
-        dy_ = dy;
+        FloorSqrtOfDifferences(outer_, double(dy * dy), e_, int32_t(k0), int32_t(kTop_ + 1));
         return e_;
     }
 
 private:
-    int64_t kTop_, first_ = 0, dy_ = -2;
+    int64_t kTop_;
+    double outer_[kCapacity];
     int32_t e_[kCapacity];
 };
 
-// The runs of a row that meets the disc, left to right as (shows `over`,
-// first column, end column), unclipped: the outside, the rings from the
-// outermost in, ring k0 = RingOf(dy2) across the centre, the rings out again,
-// the outside. Rings wholly past the row's ends are not visited.
-template <typename Sink>
-void ForEachRun(const RingRow &ring, int32_t width, Sink &&sink) {
+// The columns of a row that meets the disc where the picture changes, left
+// to right and unclipped: where the disc begins if its outermost ring there
+// shows `over`; every boundary between two rings on the way in to ring
+// k0 = RingOf(dy2) across the centre and out again (neighbouring rings
+// always differ); and the column after the disc if its outermost ring on the
+// right shows `over`. Rings wholly past the row's ends are not visited.
+template <typename Flip>
+void ForEachFlip(const RingRow &ring, int32_t width, Flip &&flip) {
     const int64_t cx = ring.cx, k0 = RingOf(ring.dy2);
     const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, width - 1 - cx);
     const int64_t kl = RingOf(ring.dy2 + xl * xl), kr = xr >= 0 ? RingOf(ring.dy2 + xr * xr) : k0;
-    sink(false, 0, cx - ring.xDisc);
-    int64_t e = ring.Last(kl);
-    for (int64_t k = kl; k > k0; --k) {
-        const int64_t inner = ring.Last(k - 1);
-        sink(ring.Over(k), cx - e, cx - inner);
-        e = inner;
-    }
-    sink(ring.Over(k0), cx - e, cx + e + 1);
-    for (int64_t k = k0 + 1; k <= kr; ++k) {
-        const int64_t outer = ring.Last(k);
-        sink(ring.Over(k), cx + e + 1, cx + outer + 1);
-        e = outer;
-    }
-    sink(false, cx + ring.xDisc + 1, int64_t(width));
+    if (ring.Over(kl)) flip(cx - ring.Last(kl));
+    for (int64_t k = kl; k > k0; --k) flip(cx - ring.Last(k - 1));
+    for (int64_t k = k0; k < kr; ++k) flip(cx + ring.Last(k) + 1);
+    if (ring.Over(kr)) flip(cx + ring.xDisc + 1);
 }
 
 }  // namespace efx

@@ -1,0 +1,78 @@
+#include "frame/select_bits.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define EFX_SELECT_BITS_SSE2 1
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#include <immintrin.h>
+#define EFX_SELECT_BITS_AVX2 1
+#endif
+
+namespace efx {
+namespace {
+
+inline void SelectScalar(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
+    for (size_t k = 0; k < n; ++k) dst[k] = (bits[k >> 6] >> (k & 63)) & 1 ? a[k] : b[k];
+}
+
+#if defined(EFX_SELECT_BITS_SSE2)
+// 16 mask bits as 16 bytes of 0 or 0xFF.
+inline __m128i ExpandBits16(uint32_t m, __m128i bit) {
+    __m128i v = _mm_cvtsi32_si128(int(m));
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_unpacklo_epi32(v, v);  // byte 0 of m eight times, then byte 1
+    return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+}
+
+// 16-byte blocks, the last one overlapping the one before it; below 16 bytes one by one.
+void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
+    if (n < 16) return SelectScalar(a, b, bits, dst, n);
+    const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    for (size_t k = 0;; k += 16) {
+        if (k + 16 > n) k = n - 16;
+        const __m128i m = ExpandBits16(uint32_t(BitsFrom(bits, k)) & 0xFFFF, bit);
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), _mm_or_si128(_mm_and_si128(m, va), _mm_andnot_si128(m, vb)));
+        if (k + 16 >= n) break;
+    }
+}
+#else
+void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
+    SelectScalar(a, b, bits, dst, n);
+}
+#endif
+
+#if defined(EFX_SELECT_BITS_AVX2)
+// 32-byte blocks, the last one overlapping the one before it; below 32 bytes the 16-byte path.
+EFX_AVX2_FUNCTION void SelectAvx2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst,
+                                  size_t n) {
+    if (n < 32) return SelectSse2(a, b, bits, dst, n);
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                            3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+    for (size_t k = 0;; k += 32) {
+        if (k + 32 > n) k = n - 32;
+        const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(BitsFrom(bits, k)))), spread);
+        const __m256i m = _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + k));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + k), _mm256_blendv_epi8(vb, va, m));
+        if (k + 32 >= n) break;
+    }
+}
+#endif
+
+}  // namespace
+
+void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
+#if defined(EFX_SELECT_BITS_AVX2)
+    if (isa != Isa::Sse2) return SelectAvx2(a, b, bits, dst, n);
+#endif
+    (void)isa;
+    SelectSse2(a, b, bits, dst, n);
+}
+
+}  // namespace efx

@@ -1,0 +1,81 @@
+// Per-byte selection between two rows by a mask of one bit per column,
+// drawn from runs: each run toggles the bits at its two ends and one prefix
+// XOR over the words fills it in, so a row whose picture changes every few
+// bytes costs two bit flips per run, not a byte store per column. Chroma
+// takes the bits of the even columns.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/isa.h"
+
+namespace efx {
+
+// Bit p of a row mask is bit p % 64 of word p / 64. Toggles at ascending
+// bits, into words that start zeroed: the current word is kept in a register
+// and stored whole after every toggle, so toggles close together wait on no
+// load of the word before.
+class BitToggles {
+public:
+    explicit BitToggles(uint64_t *bits) : bits_(bits) {}
+    void Toggle(int32_t p) {
+        const int32_t w = p >> 6;
+        word_ = w == at_ ? word_ : 0;
+        at_ = w;
+        word_ ^= uint64_t(1) << (p & 63);
+        bits_[w] = word_;
+    }
+
+private:
+    uint64_t *bits_;
+    uint64_t word_ = 0;
+    int32_t at_ = 0;
+};
+
+// Turns toggles into the mask: bit p becomes the XOR of toggles 0 ... p,
+// over `words` words.
+inline void PrefixXor(uint64_t *bits, int32_t words) {
+    uint64_t carry = 0;
+    for (int32_t k = 0; k < words; ++k) {
+        uint64_t x = bits[k];
+        x ^= x << 1;
+        x ^= x << 2;
+        x ^= x << 4;
+        x ^= x << 8;
+        x ^= x << 16;
+        x ^= x << 32;
+        x ^= carry;
+        carry = uint64_t(0) - (x >> 63);
+        bits[k] = x;
+    }
+}
+
+// The 32 even bits of x, in order, in the low half.
+inline uint64_t EvenBitsOf(uint64_t x) {
+    x &= 0x5555555555555555ull;
+    x = (x | (x >> 1)) & 0x3333333333333333ull;
+    x = (x | (x >> 2)) & 0x0F0F0F0F0F0F0F0Full;
+    x = (x | (x >> 4)) & 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x >> 16)) & 0x00000000FFFFFFFFull;
+    return x;
+}
+
+// half bit c = bits bit 2c, for `halfWords` words of half (bits must hold
+// 2 * halfWords words).
+inline void EvenBits(const uint64_t *bits, uint64_t *half, int32_t halfWords) {
+    for (int32_t k = 0; k < halfWords; ++k) half[k] = EvenBitsOf(bits[2 * k]) | (EvenBitsOf(bits[2 * k + 1]) << 32);
+}
+
+// The 64 mask bits from bit p on (bits must hold the word after p's).
+inline uint64_t BitsFrom(const uint64_t *bits, size_t p) {
+    const size_t w = p >> 6, s = p & 63;
+    return s == 0 ? bits[w] : (bits[w] >> s) | (bits[w + 1] << (64 - s));
+}
+
+// dst[k] = bit k of `bits` ? a[k] : b[k] for k < n; nothing else is read
+// from the rows or written.
+void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n);
+
+}  // namespace efx
