@@ -22,8 +22,9 @@ bool IsaSupported(Isa isa) {
     switch (isa) {
         case Isa::Sse2: return true;
         case Isa::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-        // No kernel is built for AVX-512 yet: the AVX2 ones serve such CPUs.
-        case Isa::Avx512: return false;
+        // Kernels without an AVX-512 form take their AVX2 one on this path.
+        case Isa::Avx512:
+            return IsaSupported(Isa::Avx2) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
     }
     return false;
 #else

@@ -63,13 +63,30 @@ EFX_AVX2_FUNCTION void SelectAvx2(const uint8_t *a, const uint8_t *b, const uint
         if (k + 32 >= n) break;
     }
 }
+
+// 64-byte blocks, each blended by its word of the mask, the last one by a
+// masked load and store of the bytes left.
+__attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void SelectAvx512(const uint8_t *a, const uint8_t *b,
+                                                                        const uint64_t *bits, uint8_t *dst,
+                                                                        size_t n) {
+    size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        const __m512i va = _mm512_loadu_si512(a + k), vb = _mm512_loadu_si512(b + k);
+        _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi8(__mmask64(bits[k >> 6]), vb, va));
+    }
+    if (k == n) return;
+    const __mmask64 left = __mmask64(~uint64_t(0) >> (64 - (n - k)));
+    const __m512i va = _mm512_maskz_loadu_epi8(left, a + k), vb = _mm512_maskz_loadu_epi8(left, b + k);
+    _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(bits[k >> 6]), vb, va));
+}
 #endif
 
 }  // namespace
 
 void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
 #if defined(EFX_SELECT_BITS_AVX2)
-    if (isa != Isa::Sse2) return SelectAvx2(a, b, bits, dst, n);
+    if (isa == Isa::Avx512) return SelectAvx512(a, b, bits, dst, n);
+    if (isa == Isa::Avx2) return SelectAvx2(a, b, bits, dst, n);
 #endif
     (void)isa;
     SelectSse2(a, b, bits, dst, n);

@@ -126,7 +126,8 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        const RingRow ring{cx, dy2, xDisc, overParity, edges.Update(dy, RingOf(dy2))};
+        edges.Update(dy);
+        const RingRow ring{cx, dy2, edges.K0(), xDisc, overParity, edges.Edges()};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));

@@ -48,11 +48,12 @@ inline int32_t RingOf(int64_t d2) {
     return int32_t(k);
 }
 
-// The rings as one row meets them: squared row distance dy2, the disc's
-// half-width xDisc on the row; the rings of parity overParity inside the disc
-// show the `over` picture, everything else the `base` one.
+// The rings as one row meets them: squared row distance dy2, the ring k0 =
+// RingOf(dy2) on the centre column, the disc's half-width xDisc on the row;
+// the rings of parity overParity inside the disc show the `over` picture,
+// everything else the `base` one.
 struct RingRow {
-    int64_t cx, dy2, xDisc, overParity;
+    int64_t cx, dy2, k0, xDisc, overParity;
     const int32_t *edges;  // e_k by ring where RingEdges follows them, else null
 
     bool Over(int64_t k) const { return k % 2 == overParity; }
@@ -61,12 +62,24 @@ struct RingRow {
     int64_t Last(int64_t k) const {
         return std::min<int64_t>(edges ? edges[k] : FloorSqrt(RingOuterD2(k) - dy2), xDisc);
     }
+    // The ring at x (0 <= x <= xDisc) on the row, RingOf(dy2 + x^2): the first
+    // from k0 out whose e_k reaches x.
+    int64_t RingAt(int64_t x) const {
+        if (!edges) return RingOf(dy2 + x * x);
+        int64_t k = k0;
+        while (edges[k] < x) ++k;
+        return k;
+    }
 };
 
-// e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row, the
-// roots taken together from a table of b_(k+1)^2 in doubles (exact: b^2 stays
-// below 2^52 for every ring the table holds). Frames with more rings than the
-// table holds take the roots one by one.
+// e_k = floor(sqrt(b_(k+1)^2 - dy2)) of the rings k0 ... kTop of a row and its
+// k0, followed from one row to the next one closer to the centre row (dy one
+// less): k0 only moves in; e_k^2 grows by 2 dy - 1, which moves the root by
+// less than one where e_k >= dy, so e_k grows by one step or none; the inner
+// rings, rings met for the first time and any other row order take the root,
+// together from a table of b_(k+1)^2 in doubles (exact: b^2 stays below 2^52
+// for every ring the table holds). Frames with more rings than the table
+// holds take the roots one by one.
 class RingEdges {
 public:
     static constexpr int64_t kCapacity = 1024;
@@ -75,16 +88,35 @@ public:
         for (int64_t k = 0; k <= kTop_; ++k) outer_[k] = double(RingOuterD2(k));
     }
 
-    // The table for the row at distance dy from the centre row (rings k0 and
-    // up, k0 = RingOf(dy * dy)), or null.
-    const int32_t *Update(int64_t dy, int64_t k0) {
-        if (kTop_ >= kCapacity) return nullptr;
-        FloorSqrtOfDifferences(outer_, double(dy * dy), e_, int32_t(k0), int32_t(kTop_ + 1));
-        return e_;
+    // Moves to the row at distance dy from the centre row (dy^2 <= b_(kTop+1)^2).
+    void Update(int64_t dy) {
+        const int64_t dy2 = dy * dy;
+        const bool next = dy == dy_ - 1;  // the row after the last one, toward the centre
+        if (!next || kTop_ >= kCapacity) {
+            k0_ = RingOf(dy2);
+        } else {
+            while (k0_ > 0 && RingOuterD2(k0_ - 1) >= dy2) --k0_;
+        }
+        if (kTop_ < kCapacity) {
+            // Rings of the row before with e_k >= its dy take a step; the ones inside them a root.
+            int64_t step = next ? first_ : kTop_ + 1;
+            while (step <= kTop_ && e_[step] < dy_) ++step;
+            const double d = double(dy2);
+            FloorSqrtOfDifferences(outer_, d, e_, int32_t(k0_), int32_t(step));
+            for (int64_t k = step; k <= kTop_; ++k) {
+                const double e1 = double(e_[k]) + 1;
+                e_[k] += e1 * e1 <= outer_[k] - d;
+            }
+        }
+        first_ = k0_;
+        dy_ = dy;
     }
+    int64_t K0() const { return k0_; }
+    // The table of the row, or null.
+    const int32_t *Edges() const { return kTop_ < kCapacity ? e_ : nullptr; }
 
 private:
-    int64_t kTop_;
+    int64_t kTop_, k0_ = 0, first_ = 0, dy_ = -2;
     double outer_[kCapacity];
     int32_t e_[kCapacity];
 };
@@ -92,14 +124,14 @@ private:
 // The columns of a row that meets the disc where the picture changes, left
 // to right and unclipped: where the disc begins if its outermost ring there
 // shows `over`; every boundary between two rings on the way in to ring
-// k0 = RingOf(dy2) across the centre and out again (neighbouring rings
+// k0 across the centre and out again (neighbouring rings
 // always differ); and the column after the disc if its outermost ring on the
 // right shows `over`. Rings wholly past the row's ends are not visited.
 template <typename Flip>
 void ForEachFlip(const RingRow &ring, int32_t width, Flip &&flip) {
-    const int64_t cx = ring.cx, k0 = RingOf(ring.dy2);
+    const int64_t cx = ring.cx, k0 = ring.k0;
     const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, width - 1 - cx);
-    const int64_t kl = RingOf(ring.dy2 + xl * xl), kr = xr >= 0 ? RingOf(ring.dy2 + xr * xr) : k0;
+    const int64_t kl = ring.RingAt(xl), kr = xr >= 0 ? ring.RingAt(xr) : k0;
     if (ring.Over(kl)) flip(cx - ring.Last(kl));
     for (int64_t k = kl; k > k0; --k) flip(cx - ring.Last(k - 1));
     for (int64_t k = k0; k < kr; ++k) flip(cx + ring.Last(k) + 1);
