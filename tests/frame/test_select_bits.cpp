@@ -1,0 +1,87 @@
+// The bit mask of a row and its select: toggles at run ends filled in by
+// the prefix XOR against a mask painted run by run, the even columns' bits,
+// and the select on every instruction-set path this machine runs against a
+// plain loop, for every length around the block sizes, with the rows ending
+// at their buffers' ends and the bytes around the output untouched.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "frame/isa.h"
+#include "frame/select_bits.h"
+#include "support/rng.h"
+
+namespace efx::test {
+namespace {
+
+// Random runs over n columns: a plain mask (one bool per column) and the
+// same runs as toggles filled in by PrefixXor.
+struct RunMask {
+    std::vector<bool> plain;
+    std::vector<uint64_t> bits;
+    RunMask(SplitMix &rng, int32_t n, uint32_t longest) : plain(size_t(n)), bits(size_t(n) / 64 + 2) {
+        BitToggles toggles(bits.data());
+        bool on = rng.Below(2) != 0;
+        if (on) toggles.Toggle(0);
+        for (int32_t p = 0; p < n;) {
+            const int32_t len = int32_t(1 + rng.Below(longest));
+            for (int32_t k = p; k < n && k < p + len; ++k) plain[size_t(k)] = on;
+            p += len;
+            on = !on;
+            toggles.Toggle(p < n ? p : n);  // the last one lands past the row, where nothing reads it
+        }
+        PrefixXor(bits.data(), int32_t(bits.size()) - 1);
+    }
+};
+
+TEST(SelectBits, TogglesFillInToTheRunsPainted) {
+    SplitMix rng(3);
+    for (uint32_t longest : {1u, 3u, 17u, 64u, 200u})
+        for (int32_t n = 1; n <= 700; n += 7) {
+            const RunMask m(rng, n, longest);
+            for (int32_t p = 0; p < n; ++p)
+                ASSERT_EQ(((m.bits[size_t(p) >> 6] >> (p & 63)) & 1) != 0, m.plain[size_t(p)])
+                    << "longest " << longest << " n " << n << " bit " << p;
+        }
+}
+
+TEST(SelectBits, EvenBitsAndBitsFromAnyOffset) {
+    SplitMix rng(5);
+    std::vector<uint64_t> bits(9), half(5);
+    for (auto &w : bits) w = rng.Next();
+    bits[8] = 0;
+    EvenBits(bits.data(), half.data(), 4);
+    for (int32_t c = 0; c < 256; ++c)
+        ASSERT_EQ((half[size_t(c) >> 6] >> (c & 63)) & 1, (bits[size_t(2 * c) >> 6] >> ((2 * c) & 63)) & 1) << c;
+    for (size_t p = 0; p + 64 <= 8 * 64; ++p)
+        for (size_t q = 0; q < 64; ++q)
+            ASSERT_EQ((BitsFrom(bits.data(), p) >> q) & 1, (bits[(p + q) >> 6] >> ((p + q) & 63)) & 1) << p << " " << q;
+}
+
+TEST(SelectBits, EveryPathMatchesAPlainLoop) {
+    SplitMix rng(9);
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!IsaSupported(isa)) continue;
+        SCOPED_TRACE(IsaName(isa));
+        for (int32_t n = 0; n <= 300; ++n)
+            for (uint32_t longest : {2u, 40u}) {
+                const RunMask m(rng, n, longest);
+                // The pictures end at their buffers' ends; the output has 64 guard bytes each side.
+                std::vector<uint8_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n)), out(static_cast<size_t>(n) + 128), before;
+                for (auto &x : a) x = rng.Byte();
+                for (auto &x : b) x = rng.Byte();
+                for (auto &x : out) x = rng.Byte();
+                before = out;
+                SelectBits(isa, a.data(), b.data(), m.bits.data(), out.data() + 64, size_t(n));
+                for (size_t k = 0; k < out.size(); ++k) {
+                    const bool inside = k >= 64 && k < 64 + size_t(n);
+                    const uint8_t want = !inside ? before[k] : m.plain[k - 64] ? a[k - 64] : b[k - 64];
+                    ASSERT_EQ(out[k], want) << "n " << n << " byte " << k;
+                }
+            }
+    }
+}
+
+}  // namespace
+}  // namespace efx::test
