@@ -1,5 +1,9 @@
 #include "frame/select_bits.h"
 
+#include <algorithm>
+
+#include "frame/select_mask.h"
+
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define EFX_SELECT_BITS_SSE2 1
@@ -26,6 +30,13 @@ inline __m128i ExpandBits16(uint32_t m, __m128i bit) {
     return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
 }
 
+// mask[k] = 0xFF where bit k is set, else 0, for k < n rounded up to 16.
+void SpreadSse2(const uint64_t *bits, uint8_t *mask, size_t n) {
+    const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    for (size_t k = 0; k < n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + k), ExpandBits16(uint32_t(bits[k >> 6] >> (k & 63)) & 0xFFFF, bit));
+}
+
 // 16-byte blocks, the last one overlapping the one before it; below 16 bytes one by one.
 void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
     if (n < 16) return SelectScalar(a, b, bits, dst, n);
@@ -43,9 +54,24 @@ void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_
 void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
     SelectScalar(a, b, bits, dst, n);
 }
+
+void SpreadSse2(const uint64_t *bits, uint8_t *mask, size_t n) {
+    for (size_t k = 0; k < ((n + 15) & ~size_t(15)); ++k) mask[k] = (bits[k >> 6] >> (k & 63)) & 1 ? 0xFF : 0;
+}
 #endif
 
 #if defined(EFX_SELECT_BITS_AVX2)
+// mask[k] = 0xFF where bit k is set, else 0, for k < n rounded up to 32.
+EFX_AVX2_FUNCTION void SpreadAvx2(const uint64_t *bits, uint8_t *mask, size_t n) {
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                            3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+    for (size_t k = 0; k < n; k += 32) {
+        const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(bits[k >> 6] >> (k & 63)))), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(mask + k), _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit));
+    }
+}
+
 // 32-byte blocks, the last one overlapping the one before it; below 32 bytes the 16-byte path.
 EFX_AVX2_FUNCTION void SelectAvx2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst,
                                   size_t n) {
@@ -79,6 +105,7 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void SelectAvx512(const ui
     const __m512i va = _mm512_maskz_loadu_epi8(left, a + k), vb = _mm512_maskz_loadu_epi8(left, b + k);
     _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(bits[k >> 6]), vb, va));
 }
+
 #endif
 
 }  // namespace
@@ -90,6 +117,42 @@ void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bit
 #endif
     (void)isa;
     SelectSse2(a, b, bits, dst, n);
+}
+
+namespace {
+
+void Spread(Isa isa, const uint64_t *bits, uint8_t *mask, size_t n) {
+#if defined(EFX_SELECT_BITS_AVX2)
+    if (isa != Isa::Sse2) return SpreadAvx2(bits, mask, n);
+#endif
+    (void)isa;
+    SpreadSse2(bits, mask, n);
+}
+
+}  // namespace
+
+void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *rows, int count) {
+    // Pieces of whole words; a piece too short for the 16-byte select joins the one before it.
+    constexpr size_t kPiece = 1024;
+#if defined(EFX_SELECT_BITS_AVX2)
+    if (isa == Isa::Avx512) {
+        for (int r = 0; r < count; ++r)
+            SelectAvx512(rows[r].a, rows[r].b, bits, rows[r].dst, n);
+        return;
+    }
+#endif
+    if (n < 16) {
+        for (int r = 0; r < count; ++r) SelectBits(isa, rows[r].a, rows[r].b, bits, rows[r].dst, n);
+        return;
+    }
+    alignas(32) uint8_t mask[kPiece + 64];
+    for (size_t k = 0; k < n;) {
+        size_t len = std::min(kPiece, n - k);
+        if (n - k - len < 16) len = n - k;
+        Spread(isa, bits + k / 64, mask, len);
+        for (int r = 0; r < count; ++r) SelectBytes(isa, rows[r].a + k, rows[r].b + k, mask, rows[r].dst + k, len);
+        k += len;
+    }
 }
 
 }  // namespace efx

@@ -75,7 +75,17 @@ inline uint64_t BitsFrom(const uint64_t *bits, size_t p) {
 }
 
 // dst[k] = bit k of `bits` ? a[k] : b[k] for k < n; nothing else is read
-// from the rows or written.
+// from the rows or written. `bits` must hold the word after bit n - 1's.
 void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n);
+
+// One row of a select: the picture of set bits, the other one, the output.
+struct SelectRow {
+    const uint8_t *a, *b;
+    uint8_t *dst;
+};
+
+// SelectBits of `count` rows by the same mask. Below AVX-512 the bits are
+// spread to bytes once, a piece at a time, for all the rows.
+void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *rows, int count);
 
 }  // namespace efx

@@ -83,5 +83,43 @@ TEST(SelectBits, EveryPathMatchesAPlainLoop) {
     }
 }
 
+// Rows sharing one mask, at lengths around the pieces the bits are spread in
+// (1024 bytes, a short last piece joining the one before it).
+TEST(SelectBits, RowsSharingAMaskMatchAPlainLoop) {
+    SplitMix rng(11);
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!IsaSupported(isa)) continue;
+        SCOPED_TRACE(IsaName(isa));
+        for (int32_t n : {0, 15, 16, 17, 100, 1023, 1024, 1025, 1030, 1039, 1040, 2047, 2048, 2055, 3000})
+            for (int count : {1, 2, 4}) {
+                const RunMask m(rng, n, 30);
+                const size_t rowsWanted = static_cast<size_t>(count);
+                std::vector<std::vector<uint8_t>> a(rowsWanted), b(rowsWanted), out(rowsWanted), before;
+                std::vector<SelectRow> rows;
+                for (int r = 0; r < count; ++r) {
+                    for (auto *v : {&a[size_t(r)], &b[size_t(r)]}) {
+                        v->resize(size_t(n));
+                        for (auto &x : *v) x = rng.Byte();
+                    }
+                    out[size_t(r)].resize(size_t(n) + 128);
+                    for (auto &x : out[size_t(r)]) x = rng.Byte();
+                }
+                before = out;
+                for (int r = 0; r < count; ++r)
+                    rows.push_back({a[size_t(r)].data(), b[size_t(r)].data(), out[size_t(r)].data() + 64});
+                SelectBitsRows(isa, m.bits.data(), size_t(n), rows.data(), count);
+                for (int r = 0; r < count; ++r)
+                    for (size_t k = 0; k < out[size_t(r)].size(); ++k) {
+                        const bool inside = k >= 64 && k < 64 + size_t(n);
+                        const size_t j = k - 64;
+                        const uint8_t want = !inside            ? before[size_t(r)][k]
+                                             : m.plain[j] ? a[size_t(r)][j]
+                                                          : b[size_t(r)][j];
+                        ASSERT_EQ(out[size_t(r)][k], want) << "n " << n << " row " << r << " byte " << k;
+                    }
+            }
+    }
+}
+
 }  // namespace
 }  // namespace efx::test

@@ -63,14 +63,15 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
         EvenBits(buf.bits, buf.half, halfWords);
         buf.half[halfWords] = 0;
     }
+    SelectRow luma[2], chromaRows[4];
     for (int r = 0; r < rp.rows; ++r) {
         const ptrdiff_t y = rp.site[r].y + wl, c = rp.site[r].c + wl / 2;
-        SelectBits(isa, over.y + y, base.y + y, buf.bits, out.y + y, size_t(n));
-        if (chroma) {
-            SelectBits(isa, over.u + c, base.u + c, buf.half, out.u + c, size_t(cn));
-            SelectBits(isa, over.v + c, base.v + c, buf.half, out.v + c, size_t(cn));
-        }
+        luma[r] = {over.y + y, base.y + y, out.y + y};
+        chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
+        chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
     }
+    SelectBitsRows(isa, buf.bits, size_t(n), luma, rp.rows);
+    if (chroma) SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
 }
 
 }  // namespace
@@ -115,6 +116,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     MaskBits buf;
     const Isa isa = ActiveIsa();
     RingEdges edges(RingOf(r2));  // no ring of the disc lies further out
+    auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) { CopyColumns(base, out, rp, j0, j1); };
 
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t mirror = 2 * cy - i;
@@ -122,7 +124,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         const RowPair rp(g, i, i < cy && mirror < g.height ? int32_t(mirror) : -1);
         const int64_t dy = i < cy ? cy - i : i - cy, dy2 = dy * dy;
         if (dy2 > r2) {  // the rows miss the disc
-            CopyColumns(base, out, rp, 0, g.width);
+            outside(rp, 0, g.width);
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
@@ -131,10 +133,10 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
-        CopyColumns(base, out, rp, 0, dl);
+        outside(rp, 0, dl);
         for (int32_t wl = dl; wl < dr; wl += kMaskCols)
             BlendWindow(over, base, out, rp, ring, wl, std::min(dr, wl + kMaskCols), buf, isa);
-        CopyColumns(base, out, rp, dr, g.width);
+        outside(rp, dr, g.width);
     }
 }
 
