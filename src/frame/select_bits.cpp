@@ -110,6 +110,23 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void SelectAvx512(const ui
 
 }  // namespace
 
+#if defined(EFX_SELECT_BITS_AVX2)
+namespace {
+EFX_AVX2_FUNCTION void EvenBitsBmi2(const uint64_t *bits, uint64_t *half, int32_t halfWords) {
+    for (int32_t k = 0; k < halfWords; ++k)
+        half[k] = _pext_u64(bits[2 * k], 0x5555555555555555ull) | (_pext_u64(bits[2 * k + 1], 0x5555555555555555ull) << 32);
+}
+}  // namespace
+#endif
+
+void EvenBits(Isa isa, const uint64_t *bits, uint64_t *half, int32_t halfWords) {
+#if defined(EFX_SELECT_BITS_AVX2)
+    if (isa != Isa::Sse2) return EvenBitsBmi2(bits, half, halfWords);
+#endif
+    (void)isa;
+    EvenBits(bits, half, halfWords);
+}
+
 void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
 #if defined(EFX_SELECT_BITS_AVX2)
     if (isa == Isa::Avx512) return SelectAvx512(a, b, bits, dst, n);

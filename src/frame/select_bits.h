@@ -68,6 +68,9 @@ inline void EvenBits(const uint64_t *bits, uint64_t *half, int32_t halfWords) {
     for (int32_t k = 0; k < halfWords; ++k) half[k] = EvenBitsOf(bits[2 * k]) | (EvenBitsOf(bits[2 * k + 1]) << 32);
 }
 
+// The same on the instruction-set path `isa` (one bit extract per word from AVX2 on).
+void EvenBits(Isa isa, const uint64_t *bits, uint64_t *half, int32_t halfWords);
+
 // The 64 mask bits from bit p on (bits must hold the word after p's).
 inline uint64_t BitsFrom(const uint64_t *bits, size_t p) {
     const size_t w = p >> 6, s = p & 63;

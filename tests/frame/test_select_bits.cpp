@@ -51,9 +51,14 @@ TEST(SelectBits, EvenBitsAndBitsFromAnyOffset) {
     std::vector<uint64_t> bits(9), half(5);
     for (auto &w : bits) w = rng.Next();
     bits[8] = 0;
-    EvenBits(bits.data(), half.data(), 4);
-    for (int32_t c = 0; c < 256; ++c)
-        ASSERT_EQ((half[size_t(c) >> 6] >> (c & 63)) & 1, (bits[size_t(2 * c) >> 6] >> ((2 * c) & 63)) & 1) << c;
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!IsaSupported(isa)) continue;
+        half.assign(5, 0);
+        EvenBits(isa, bits.data(), half.data(), 4);
+        for (int32_t c = 0; c < 256; ++c)
+            ASSERT_EQ((half[size_t(c) >> 6] >> (c & 63)) & 1, (bits[size_t(2 * c) >> 6] >> ((2 * c) & 63)) & 1)
+                << IsaName(isa) << " " << c;
+    }
     for (size_t p = 0; p + 64 <= 8 * 64; ++p)
         for (size_t q = 0; q < 64; ++q)
             ASSERT_EQ((BitsFrom(bits.data(), p) >> q) & 1, (bits[(p + q) >> 6] >> ((p + q) & 63)) & 1) << p << " " << q;

@@ -60,7 +60,7 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
     const int32_t cn = (n + 1) / 2;
     if (chroma) {
         const int32_t halfWords = (cn + 63) / 64;
-        EvenBits(buf.bits, buf.half, halfWords);
+        EvenBits(isa, buf.bits, buf.half, halfWords);
         buf.half[halfWords] = 0;
     }
     SelectRow luma[2], chromaRows[4];
@@ -115,7 +115,8 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     const int64_t xMax = std::max<int64_t>(cx, g.width - 1 - cx);  // farthest column from the centre
     MaskBits buf;
     const Isa isa = ActiveIsa();
-    RingEdges edges(RingOf(r2));  // no ring of the disc lies further out
+    const int64_t kTop = RingOf(r2);  // no ring of the disc lies further out
+    RingEdges edges(kTop);
     auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) { CopyColumns(base, out, rp, j0, j1); };
 
     for (int32_t i = 0; i < g.height; ++i) {
@@ -129,7 +130,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
         edges.Update(dy);
-        const RingRow ring{cx, dy2, edges.K0(), xDisc, overParity, edges.Edges()};
+        const RingRow ring{cx, dy2, edges.K0(), kTop, xDisc, overParity, edges.Edges()};
         // The disc's columns on the row, from an even column.
         const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));

@@ -49,11 +49,12 @@ inline int32_t RingOf(int64_t d2) {
 }
 
 // The rings as one row meets them: squared row distance dy2, the ring k0 =
-// RingOf(dy2) on the centre column, the disc's half-width xDisc on the row;
+// RingOf(dy2) on the centre column, the disc's outermost ring kTop, the
+// disc's half-width xDisc on the row;
 // the rings of parity overParity inside the disc show the `over` picture,
 // everything else the `base` one.
 struct RingRow {
-    int64_t cx, dy2, k0, xDisc, overParity;
+    int64_t cx, dy2, k0, kTop, xDisc, overParity;
     const int32_t *edges;  // e_k by ring where RingEdges follows them, else null
 
     bool Over(int64_t k) const { return k % 2 == overParity; }
@@ -62,12 +63,13 @@ struct RingRow {
     int64_t Last(int64_t k) const {
         return std::min<int64_t>(edges ? edges[k] : FloorSqrt(RingOuterD2(k) - dy2), xDisc);
     }
-    // The ring at x (0 <= x <= xDisc) on the row, RingOf(dy2 + x^2): the first
-    // from k0 out whose e_k reaches x.
+    // The ring at x (0 <= x <= xDisc) on the row, RingOf(dy2 + x^2): the
+    // innermost whose e_k reaches x, looked for from the outermost ring kTop
+    // in (the disc's edge is in or next to it, unless the row cuts the disc).
     int64_t RingAt(int64_t x) const {
         if (!edges) return RingOf(dy2 + x * x);
-        int64_t k = k0;
-        while (edges[k] < x) ++k;
+        int64_t k = kTop;
+        while (k > k0 && edges[k - 1] >= x) --k;
         return k;
     }
 };
@@ -131,7 +133,7 @@ template <typename Flip>
 void ForEachFlip(const RingRow &ring, int32_t width, Flip &&flip) {
     const int64_t cx = ring.cx, k0 = ring.k0;
     const int64_t xl = std::min<int64_t>(ring.xDisc, cx), xr = std::min<int64_t>(ring.xDisc, width - 1 - cx);
-    const int64_t kl = ring.RingAt(xl), kr = xr >= 0 ? ring.RingAt(xr) : k0;
+    const int64_t kl = ring.RingAt(xl), kr = xr == xl ? kl : xr >= 0 ? ring.RingAt(xr) : k0;
     if (ring.Over(kl)) flip(cx - ring.Last(kl));
     for (int64_t k = kl; k > k0; --k) flip(cx - ring.Last(k - 1));
     for (int64_t k = k0; k < kr; ++k) flip(cx + ring.Last(k) + 1);
