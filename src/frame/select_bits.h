@@ -77,6 +77,32 @@ inline uint64_t BitsFrom(const uint64_t *bits, size_t p) {
     return s == 0 ? bits[w] : (bits[w] >> s) | (bits[w + 1] << (64 - s));
 }
 
+// x with its 64 bits in the opposite order.
+inline uint64_t ReverseBits(uint64_t x) {
+    x = ((x >> 1) & 0x5555555555555555ull) | ((x & 0x5555555555555555ull) << 1);
+    x = ((x >> 2) & 0x3333333333333333ull) | ((x & 0x3333333333333333ull) << 2);
+    x = ((x >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((x & 0x0F0F0F0F0F0F0F0Full) << 4);
+    return __builtin_bswap64(x);
+}
+
+// A mask symmetric about bit c (0 <= c < 64 * words) from one side of it:
+// bit p of `bits` = bit |p - c| of `side`, for `words` words. side[-1] must
+// be readable and zero, and `side` must hold the bits up to
+// max(c, 64 * words - c) + 127.
+inline void MirrorBits(const uint64_t *side, int64_t c, uint64_t *bits, int32_t words) {
+    for (int32_t w = 0; w < words; ++w) {
+        const int64_t p = int64_t(64) * w;
+        if (p >= c) {
+            bits[w] = BitsFrom(side, size_t(p - c));
+        } else if (p + 63 < c) {
+            bits[w] = ReverseBits(BitsFrom(side, size_t(c - p - 63)));
+        } else {  // the word holding bit c: the left part mirrored, bit c and on as they are
+            const int64_t q = c - p;
+            bits[w] = (ReverseBits(BitsFrom(side - 1, size_t(q + 1))) & ((uint64_t(1) << q) - 1)) | (side[0] << q);
+        }
+    }
+}
+
 // dst[k] = bit k of `bits` ? a[k] : b[k] for k < n; nothing else is read
 // from the rows or written. `bits` must hold the word after bit n - 1's.
 void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n);

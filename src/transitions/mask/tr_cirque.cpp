@@ -40,22 +40,37 @@ inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp,
 
 // Widest blended window, and its column masks (luma and even columns) with
 // a spare word each for the toggle at the window's end and the last block's read.
-constexpr int32_t kMaskCols = 8192;
+constexpr int32_t kMaskCols = 4096;
 struct MaskBits {
     uint64_t bits[kMaskCols / 64 + 2];
     uint64_t half[kMaskCols / 128 + 2];
+    uint64_t side[kMaskCols / 64 + 8];  // one side of the centre column, after a zero word
 };
 
 // Columns [wl, wr) of the rows (wl even, wr - wl <= kMaskCols) selected by
-// the window's mask of its rings: a bit toggles where the picture changes, then
+// the window's mask of its rings: a bit toggles where the picture changes
+// (on one side of the centre column, mirrored, when the window is the whole disc), then
 // one select pass per plane and row; chroma takes the even columns' bits.
 void BlendWindow(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, const RingRow &ring,
-                 int32_t wl, int32_t wr, MaskBits &buf, Isa isa) {
+                 int32_t wl, int32_t wr, bool whole, MaskBits &buf, Isa isa) {
     const int32_t n = wr - wl, words = (n + 63) / 64;
-    std::memset(buf.bits, 0, sizeof(uint64_t) * size_t(words + 1));
-    BitToggles toggles(buf.bits);
-    ForEachFlip(ring, rp.width(), [&](int64_t j) { toggles.Toggle(int32_t(std::clamp<int64_t>(j - wl, 0, n))); });
-    PrefixXor(buf.bits, words);
+    if (whole) {
+        // The mask is symmetric about the centre column: one side is toggled and mirrored.
+        const int64_t reach = std::max(std::min(ring.xDisc, ring.cx), std::min<int64_t>(ring.xDisc, rp.width() - 1 - ring.cx));
+        const int64_t c = ring.cx - wl;
+        const int32_t sideWords = int32_t((std::max<int64_t>(c, int64_t(64) * words - c) + 191) / 64);
+        std::memset(buf.side, 0, sizeof(uint64_t) * size_t(sideWords + 1));
+        uint64_t *side = buf.side + 1;
+        BitToggles toggles(side);
+        ForEachSideFlip(ring, reach, [&](int64_t x) { toggles.Toggle(int32_t(std::min(x, reach + 1))); });
+        PrefixXor(side, sideWords);
+        MirrorBits(side, c, buf.bits, words + 1);
+    } else {
+        std::memset(buf.bits, 0, sizeof(uint64_t) * size_t(words + 1));
+        BitToggles toggles(buf.bits);
+        ForEachFlip(ring, rp.width(), [&](int64_t j) { toggles.Toggle(int32_t(std::clamp<int64_t>(j - wl, 0, n))); });
+        PrefixXor(buf.bits, words);
+    }
     const bool chroma = rp.site[0].chroma;
     const int32_t cn = (n + 1) / 2;
     if (chroma) {
@@ -136,7 +151,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
         outside(rp, 0, dl);
         for (int32_t wl = dl; wl < dr; wl += kMaskCols)
-            BlendWindow(over, base, out, rp, ring, wl, std::min(dr, wl + kMaskCols), buf, isa);
+            BlendWindow(over, base, out, rp, ring, wl, std::min(dr, wl + kMaskCols), dr - dl <= kMaskCols, buf, isa);
         outside(rp, dr, g.width);
     }
 }

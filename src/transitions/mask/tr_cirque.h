@@ -140,4 +140,15 @@ void ForEachFlip(const RingRow &ring, int32_t width, Flip &&flip) {
     if (ring.Over(kr)) flip(cx + ring.xDisc + 1);
 }
 
+// The same for one side of the centre column, whose mask the other side
+// mirrors: the x (0 ... reach + 1) where the picture changes, ascending, for
+// the rings out to the one at `reach` (0 <= reach <= xDisc).
+template <typename Flip>
+void ForEachSideFlip(const RingRow &ring, int64_t reach, Flip &&flip) {
+    const int64_t kx = ring.RingAt(reach);
+    if (ring.Over(ring.k0)) flip(0);
+    for (int64_t k = ring.k0; k < kx; ++k) flip(ring.Last(k) + 1);
+    if (ring.Over(kx)) flip(ring.xDisc + 1);
+}
+
 }  // namespace efx
