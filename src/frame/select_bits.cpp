@@ -34,7 +34,8 @@ inline __m128i ExpandBits16(uint32_t m, __m128i bit) {
 void SpreadSse2(const uint64_t *bits, uint8_t *mask, size_t n) {
     const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     for (size_t k = 0; k < n; k += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + k), ExpandBits16(uint32_t(bits[k >> 6] >> (k & 63)) & 0xFFFF, bit));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + k),
+                         ExpandBits16(uint32_t(bits[k >> 6] >> (k & 63)) & 0xFFFF, bit));
 }
 
 // 16-byte blocks, the last one overlapping the one before it; below 16 bytes one by one.
@@ -46,7 +47,8 @@ void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_
         const __m128i m = ExpandBits16(uint32_t(BitsFrom(bits, k)) & 0xFFFF, bit);
         const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k));
         const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), _mm_or_si128(_mm_and_si128(m, va), _mm_andnot_si128(m, vb)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k),
+                         _mm_or_si128(_mm_and_si128(m, va), _mm_andnot_si128(m, vb)));
         if (k + 16 >= n) break;
     }
 }
@@ -113,8 +115,9 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void SelectAvx512(const ui
 #if defined(EFX_SELECT_BITS_AVX2)
 namespace {
 EFX_AVX2_FUNCTION void EvenBitsBmi2(const uint64_t *bits, uint64_t *half, int32_t halfWords) {
+    constexpr uint64_t kEven = 0x5555555555555555ull;
     for (int32_t k = 0; k < halfWords; ++k)
-        half[k] = _pext_u64(bits[2 * k], 0x5555555555555555ull) | (_pext_u64(bits[2 * k + 1], 0x5555555555555555ull) << 32);
+        half[k] = _pext_u64(bits[2 * k], kEven) | (_pext_u64(bits[2 * k + 1], kEven) << 32);
 }
 }  // namespace
 #endif

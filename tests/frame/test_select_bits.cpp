@@ -74,7 +74,8 @@ TEST(SelectBits, EveryPathMatchesAPlainLoop) {
             for (uint32_t longest : {2u, 40u}) {
                 const RunMask m(rng, n, longest);
                 // The pictures end at their buffers' ends; the output has 64 guard bytes each side.
-                std::vector<uint8_t> a(static_cast<size_t>(n)), b(static_cast<size_t>(n)), out(static_cast<size_t>(n) + 128), before;
+                const size_t bytes = static_cast<size_t>(n);
+                std::vector<uint8_t> a(bytes), b(bytes), out(bytes + 128), before;
                 for (auto &x : a) x = rng.Byte();
                 for (auto &x : b) x = rng.Byte();
                 for (auto &x : out) x = rng.Byte();

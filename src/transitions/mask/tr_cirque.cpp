@@ -1,8 +1,8 @@
 // "TrCirque": concentric rings of growing width; in the first half a disc
 // grows from the centre with its odd rings showing `to`, in the second half
 // it shrinks back with only its even rings still showing `from`.
-// The ring geometry (the planner) is in tr_cirque.h; this file writes its runs:
-// ring by ring where the disc is narrow, by a select mask where it is wide.
+// The ring geometry (the planner) is in tr_cirque.h; this file turns a row's
+// ring boundaries into a one-bit-per-column mask and selects the pictures by it.
 #include "transitions/mask/tr_cirque.h"
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include "frame/numeric.h"
 #include "frame/planes.h"
 #include "frame/select_bits.h"
-#include "frame/short_copy.h"
 #include "transitions/transitions.h"
 
 namespace efx {
@@ -49,14 +48,15 @@ struct MaskBits {
 
 // Columns [wl, wr) of the rows (wl even, wr - wl <= kMaskCols) selected by
 // the window's mask of its rings: a bit toggles where the picture changes
-// (on one side of the centre column, mirrored, when the window is the whole disc), then
-// one select pass per plane and row; chroma takes the even columns' bits.
+// (on one side of the centre column, then mirrored, when the window holds the
+// whole disc); chroma takes the even columns' bits.
 void BlendWindow(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, const RingRow &ring,
                  int32_t wl, int32_t wr, bool whole, MaskBits &buf, Isa isa) {
     const int32_t n = wr - wl, words = (n + 63) / 64;
     if (whole) {
         // The mask is symmetric about the centre column: one side is toggled and mirrored.
-        const int64_t reach = std::max(std::min(ring.xDisc, ring.cx), std::min<int64_t>(ring.xDisc, rp.width() - 1 - ring.cx));
+        const int64_t reach =
+            std::max(std::min(ring.xDisc, ring.cx), std::min<int64_t>(ring.xDisc, rp.width() - 1 - ring.cx));
         const int64_t c = ring.cx - wl;
         const int32_t sideWords = int32_t((std::max<int64_t>(c, int64_t(64) * words - c) + 191) / 64);
         std::memset(buf.side, 0, sizeof(uint64_t) * size_t(sideWords + 1));
