@@ -12,6 +12,7 @@
 #include "frame/mean.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
+#include "frame/resample.h"
 #include "frame/shaping.h"
 #include "frame/short_copy.h"
 #include "transitions/transitions.h"
@@ -459,6 +460,39 @@ inline void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &ou
     for (int32_t c = in1; c < hi; ++c) ChromaSample(e, o, W, c, ou, ov);
 }
 
+// Luma of drawn row r outside [b0, b1), pixel by pixel, black around its span
+// over the whole pitch.
+void LumaEdges(const CardRow &r, int64_t W, uint8_t *oy, int32_t pitch, int32_t b0, int32_t b1) {
+    std::memset(oy, kBlackY, size_t(r.xs));
+    for (int32_t x = r.xs; x < b0; ++x) oy[x] = r.srcY[SourceColumn(r, W, x)];
+    for (int32_t x = b1; x < r.xe; ++x) oy[x] = r.srcY[SourceColumn(r, W, x)];
+    std::memset(oy + r.xe, kBlackY, size_t(pitch - r.xe));
+}
+
+// A chroma row whose two luma rows are both drawn, by the block resampler
+// over the samples whose four pixels both rows draw; the pixels and samples
+// at the spans' ends one by one. False, with nothing written, where the
+// resampler cannot take the pair.
+bool DrawRowPairBlocks(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr, Isa isa) {
+    const int64_t W = g.width;
+    const int32_t lo = std::min(e.xs, o.xs) / 2, hi = (std::max(e.xe, o.xe) + 1) / 2;
+    const int32_t in0 = std::min((std::max(e.xs, o.xs) + 1) / 2, hi), in1 = std::max(std::min(e.xe, o.xe) / 2, in0);
+    uint8_t *oyE = out.y + At(2 * cr, g.yPitch, 0), *oyO = out.y + At(2 * cr + 1, g.yPitch, 0);
+    uint8_t *ou = out.u + At(cr, g.uPitch, 0), *ov = out.v + At(cr, g.uPitch, 0);
+    const ResampleRow re{e.srcY, e.srcU, e.srcV, e.xl, e.len}, ro{o.srcY, o.srcU, o.srcV, o.xl, o.len};
+    if (!ResampleRowPair(isa, re, ro, W, g.yPitch, g.uPitch, ResampleOut{oyE, oyO, ou, ov}, 2 * in0, 2 * in1))
+        return false;
+    LumaEdges(e, W, oyE, g.yPitch, 2 * in0, 2 * in1);
+    LumaEdges(o, W, oyO, g.yPitch, 2 * in0, 2 * in1);
+    std::memset(ou, kBlackC, size_t(lo));
+    std::memset(ov, kBlackC, size_t(lo));
+    std::memset(ou + hi, kBlackC, size_t(g.uPitch - hi));
+    std::memset(ov + hi, kBlackC, size_t(g.uPitch - hi));
+    for (int32_t c = lo; c < in0; ++c) ChromaSample(e, o, W, c, ou, ov);
+    for (int32_t c = in1; c < hi; ++c) ChromaSample(e, o, W, c, ou, ov);
+    return true;
+}
+
 // The row pairs on the AVX2 path: the column maps and means in wider vectors.
 EFX_AVX2_FUNCTION void DrawRowPairAvx2(CardRow &e, CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
     DrawRowPair(e, o, out, g, cr, Isa::Avx2);
@@ -500,8 +534,10 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
         const bool runs = LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun);
         if (isa == Isa::Sse2)
             runs ? DrawRowPairRuns(e, od, out, g, cr) : DrawRowPair(e, od, out, g, cr, isa);
-        else
-            runs ? DrawRowPairRunsAvx2(e, od, out, g, cr) : DrawRowPairAvx2(e, od, out, g, cr);
+        else if (runs)
+            DrawRowPairRunsAvx2(e, od, out, g, cr);
+        else if (!(e.xs < e.xe && od.xs < od.xe && DrawRowPairBlocks(e, od, out, g, cr, isa)))
+            DrawRowPairAvx2(e, od, out, g, cr);
     }
 }
 

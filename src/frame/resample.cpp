@@ -1,0 +1,188 @@
+#include "frame/resample.h"
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#include <immintrin.h>
+#define EFX_RESAMPLE_AVX2 1
+#endif
+
+namespace efx {
+namespace {
+
+// Widest frame and longest map whose columns and remainders fit 16-bit lanes.
+constexpr int64_t kMaxWidth = 8192;
+constexpr int64_t kMaxLen = 16383;
+constexpr int32_t kBlock = 32;
+
+// Whether 16 neighbouring columns of a map span at most 29 source columns
+// (so their chroma columns span at most 15): floor((len - 1 + 15 W) / len) <= 29.
+inline bool NarrowMap(int64_t W, int64_t len) { return 15 * W <= 29 * len; }
+
+#if defined(EFX_RESAMPLE_AVX2)
+#define EFX_RESAMPLE_TARGET __attribute__((target("avx2,bmi2")))
+
+// The map of one row over a block of 32 pixels in 16-bit lanes: column q and
+// remainder r of (x - xl) W / len, pixels 0-7 and 16-23 in `a`, 8-15 and
+// 24-31 in `b`, so that one pack puts each half block in its own 128-bit lane.
+struct BlockMap {
+    __m256i qa, qb, ra, rb;
+    __m256i stepQ, stepR, lenLess1, len;
+};
+
+// The map at pixel x (x >= xl): the first column by division, the others
+// stepped by W.
+EFX_RESAMPLE_TARGET inline void StartMap(BlockMap &m, const ResampleRow &row, int64_t W, int32_t x) {
+    alignas(32) int16_t q[kBlock], r[kBlock];
+    const int64_t L = row.len, acc = (x - row.xl) * W;
+    int64_t cq = acc / L, cr = acc % L;
+    const int64_t qs = W / L, rs = W % L;
+    for (int32_t i = 0; i < kBlock; ++i) {
+        // Lane order: 0-7, 16-23 | 8-15, 24-31.
+        const int32_t at = (i & 7) + ((i >> 4) << 3) + (((i >> 3) & 1) << 4);
+        q[at] = int16_t(cq);
+        r[at] = int16_t(cr);
+        cq += qs;
+        cr += rs;
+        if (cr >= L) cr -= L, ++cq;
+    }
+    m.qa = _mm256_load_si256(reinterpret_cast<const __m256i *>(q));
+    m.qb = _mm256_load_si256(reinterpret_cast<const __m256i *>(q + 16));
+    m.ra = _mm256_load_si256(reinterpret_cast<const __m256i *>(r));
+    m.rb = _mm256_load_si256(reinterpret_cast<const __m256i *>(r + 16));
+    m.len = _mm256_set1_epi16(int16_t(L));
+    m.lenLess1 = _mm256_set1_epi16(int16_t(L - 1));
+    m.stepQ = _mm256_set1_epi16(int16_t((kBlock * W) / L));
+    m.stepR = _mm256_set1_epi16(int16_t((kBlock * W) % L));
+}
+
+// q += stepQ, r += stepR, carrying one where r reaches len.
+EFX_RESAMPLE_TARGET inline void Step(__m256i &q, __m256i &r, __m256i sq, __m256i sr, const BlockMap &m) {
+    r = _mm256_add_epi16(r, sr);
+    const __m256i carry = _mm256_cmpgt_epi16(r, m.lenLess1);
+    r = _mm256_sub_epi16(r, _mm256_and_si256(carry, m.len));
+    q = _mm256_sub_epi16(_mm256_add_epi16(q, sq), carry);
+}
+
+EFX_RESAMPLE_TARGET inline void Advance(BlockMap &m) {
+    Step(m.qa, m.ra, m.stepQ, m.stepR, m);
+    Step(m.qb, m.rb, m.stepQ, m.stepR, m);
+}
+
+// By d < 32 pixels.
+EFX_RESAMPLE_TARGET inline void AdvanceBy(BlockMap &m, int64_t W, int64_t L, int32_t d) {
+    const __m256i sq = _mm256_set1_epi16(int16_t((d * W) / L)), sr = _mm256_set1_epi16(int16_t((d * W) % L));
+    Step(m.qa, m.ra, sq, sr, m);
+    Step(m.qb, m.rb, sq, sr, m);
+}
+
+// Word 0 of each 128-bit lane in every word of that lane.
+EFX_RESAMPLE_TARGET inline __m256i LaneFirst(__m256i v) {
+    return _mm256_shuffle_epi8(v, _mm256_set1_epi16(0x0100));
+}
+
+// The block's columns as byte offsets from each half block's base, the
+// first column of the half or, near the row's end, the last window of
+// `window` bytes that the row holds.
+EFX_RESAMPLE_TARGET inline __m256i Offsets(__m256i qa, __m256i qb, __m256i lastBase, int32_t &base0, int32_t &base1) {
+    const __m256i base = _mm256_min_epi16(LaneFirst(qa), lastBase);
+    base0 = _mm256_extract_epi16(base, 0);
+    base1 = _mm256_extract_epi16(base, 8);
+    return _mm256_packus_epi16(_mm256_sub_epi16(qa, base), _mm256_sub_epi16(qb, base));
+}
+
+// 32 bytes, each half from 32 source bytes at its own base: two 16-byte
+// windows, the one each offset falls in chosen by its bit 4.
+EFX_RESAMPLE_TARGET inline __m256i Gather32(const uint8_t *src, int32_t base0, int32_t base1, __m256i off) {
+    const __m256i lo = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(src + base1),
+                                           reinterpret_cast<const __m128i *>(src + base0));
+    const __m256i hi = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(src + base1 + 16),
+                                           reinterpret_cast<const __m128i *>(src + base0 + 16));
+    // Bit 4 of each byte to its bit 7 (offsets are below 32).
+    const __m256i second = _mm256_slli_epi16(off, 3);
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, off), _mm256_shuffle_epi8(hi, off), second);
+}
+
+// 32 bytes, each half from 16 source bytes at its own base (offsets below 16).
+EFX_RESAMPLE_TARGET inline __m256i Gather16(const uint8_t *src, int32_t base0, int32_t base1, __m256i off) {
+    const __m256i w = _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(src + base1),
+                                          reinterpret_cast<const __m128i *>(src + base0));
+    return _mm256_shuffle_epi8(w, off);
+}
+
+// One row's block: its luma stored, its chroma samples of both planes
+// gathered per pixel.
+EFX_RESAMPLE_TARGET inline void RowBlock(const BlockMap &m, const ResampleRow &row, __m256i yLast, __m256i cLast,
+                                         uint8_t *yDst, __m256i &gu, __m256i &gv) {
+    int32_t b0, b1;
+    const __m256i off = Offsets(m.qa, m.qb, yLast, b0, b1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(yDst), Gather32(row.y, b0, b1, off));
+    int32_t c0, c1;
+    const __m256i coff = Offsets(_mm256_srli_epi16(m.qa, 1), _mm256_srli_epi16(m.qb, 1), cLast, c0, c1);
+    gu = Gather16(row.u, c0, c1, coff);
+    gv = Gather16(row.v, c0, c1, coff);
+}
+
+// The running mean of each pixel pair of the even row's gather `e` and the
+// odd row's `o`: ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2 per 16-bit
+// lane, the division by 3 of x <= 765 as the high half of x * 21846 (exact
+// on that range).
+EFX_RESAMPLE_TARGET inline __m256i MeanOfPairs(__m256i e, __m256i o) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(e, low), _mm256_srli_epi16(e, 8)), 1);
+    const __m256i x = _mm256_add_epi16(_mm256_and_si256(o, low), _mm256_add_epi16(t, t));
+    const __m256i u = _mm256_mulhi_epu16(x, _mm256_set1_epi16(21846));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_srli_epi16(o, 8), _mm256_add_epi16(u, _mm256_add_epi16(u, u))), 2);
+}
+
+EFX_RESAMPLE_TARGET void BlockPair(const BlockMap &me, const BlockMap &mo, const ResampleRow &e, const ResampleRow &o,
+                                   __m256i yLast, __m256i cLast, const ResampleOut &out, int32_t x) {
+    __m256i eu, ev, ou, ov;
+    RowBlock(me, e, yLast, cLast, out.yE + x, eu, ev);
+    RowBlock(mo, o, yLast, cLast, out.yO + x, ou, ov);
+    // Samples 0-7 | 8-15 of u and of v: u's 16 to the low half, v's to the high.
+    const __m256i uv = _mm256_permute4x64_epi64(_mm256_packus_epi16(MeanOfPairs(eu, ou), MeanOfPairs(ev, ov)), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out.u + x / 2), _mm256_castsi256_si128(uv));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out.v + x / 2), _mm256_extracti128_si256(uv, 1));
+}
+
+EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
+                                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1) {
+    BlockMap me, mo;
+    StartMap(me, e, W, x0);
+    StartMap(mo, o, W, x0);
+    const __m256i yLast = _mm256_set1_epi16(int16_t(yLimit - 32)), cLast = _mm256_set1_epi16(int16_t(cLimit - 16));
+    int32_t x = x0;
+    for (; x + kBlock <= x1; x += kBlock) {
+        BlockPair(me, mo, e, o, yLast, cLast, out, x);
+        if (x + 2 * kBlock <= x1) {
+            Advance(me);
+            Advance(mo);
+        }
+    }
+    // The last pixels as one more block ending at x1, over part of the one before.
+    if (x < x1) {
+        AdvanceBy(me, W, e.len, x1 - x);
+        AdvanceBy(mo, W, o.len, x1 - x);
+        BlockPair(me, mo, e, o, yLast, cLast, out, x1 - kBlock);
+    }
+}
+#endif
+
+}  // namespace
+
+bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
+                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1) {
+    const bool fits = W <= kMaxWidth && e.len <= kMaxLen && o.len <= kMaxLen && NarrowMap(W, e.len) &&
+                      NarrowMap(W, o.len) && yLimit >= 32 && cLimit >= 16 && x1 - x0 >= kBlock;
+#if defined(EFX_RESAMPLE_AVX2)
+    if (isa != Isa::Sse2 && fits) {
+        // Windows are based in 16-bit lanes: read no further than they reach.
+        const ptrdiff_t lanes = kMaxLen;
+        RowPairAvx2(e, o, W, yLimit < lanes ? yLimit : lanes, cLimit < lanes ? cLimit : lanes, out, x0, x1);
+        return true;
+    }
+#endif
+    (void)isa, (void)e, (void)o, (void)out, (void)x0, (void)x1, (void)fits;
+    return false;
+}
+
+}  // namespace efx

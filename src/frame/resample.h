@@ -1,0 +1,37 @@
+// Horizontal resampling of a pair of 4:2:0 luma rows, each by its own column
+// map sx(x) = floor((x - xl) W / len), with the chroma sample of each pixel
+// pair as the running mean of the four pixels' source samples (mean.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/isa.h"
+
+namespace efx {
+
+// One drawn row: its source rows and its column map.
+struct ResampleRow {
+    const uint8_t *y, *u, *v;  // source luma row and its chroma rows
+    int64_t xl, len;           // sx(x) = floor((x - xl) W / len), len > 0
+};
+
+// Destination rows: the two luma rows and the chroma rows they share.
+struct ResampleOut {
+    uint8_t *yE, *yO, *u, *v;
+};
+
+// Over [x0, x1) (x0 even, x1 - x0 even, x0 >= both rows' xl):
+//   yE[x] = e.y[sx_e(x)], yO[x] = o.y[sx_o(x)], and for c in [x0/2, x1/2)
+//   u[c] = RunningMeanOfFour(e.u[sx_e(2c)/2], e.u[sx_e(2c+1)/2],
+//                            o.u[sx_o(2c)/2], o.u[sx_o(2c+1)/2]), v alike,
+// where every source column lies in [0, W) and the source luma rows may be
+// read up to yLimit bytes, the chroma rows up to cLimit. Blocks of 32 pixels
+// step both maps in 16-bit lanes and gather with byte shuffles; the path
+// needs a shuffle (AVX2 and up), frames up to 8192 wide, maps whose 16
+// columns span at most 30 source columns and a range of 32 pixels or more.
+// Returns false, having written nothing, where it cannot take the pair.
+bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
+                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1);
+
+}  // namespace efx
