@@ -28,50 +28,66 @@ struct BlockMap {
     __m256i stepQ, stepR, lenLess1, len;
 };
 
-// The map at pixel x (x >= xl): the first column by division, the others
-// stepped by W.
+// q += sq, r += sr (sr < len), carrying one where r reaches len.
+EFX_RESAMPLE_TARGET inline void Step(__m256i &q, __m256i &r, __m256i sq, __m256i sr, __m256i lenLess1, __m256i len) {
+    r = _mm256_add_epi16(r, sr);
+    const __m256i carry = _mm256_cmpgt_epi16(r, lenLess1);
+    r = _mm256_sub_epi16(r, _mm256_and_si256(carry, len));
+    q = _mm256_sub_epi16(_mm256_add_epi16(q, sq), carry);
+}
+
+// The step of d pixels, (d W / len, d W % len), in every lane.
+EFX_RESAMPLE_TARGET inline void StepOf(int64_t d, int64_t W, int64_t L, __m256i &sq, __m256i &sr) {
+    sq = _mm256_set1_epi16(int16_t((d * W) / L));
+    sr = _mm256_set1_epi16(int16_t((d * W) % L));
+}
+
+// The map at pixel x (x >= xl): the first column by division, pixels 1-7 of
+// each lane by the steps of 1 ... 7 pixels, then +16 in the high lanes and +8
+// for `b`.
 EFX_RESAMPLE_TARGET inline void StartMap(BlockMap &m, const ResampleRow &row, int64_t W, int32_t x) {
-    alignas(32) int16_t q[kBlock], r[kBlock];
     const int64_t L = row.len, acc = (x - row.xl) * W;
-    int64_t cq = acc / L, cr = acc % L;
+    m.len = _mm256_set1_epi16(int16_t(L));
+    m.lenLess1 = _mm256_set1_epi16(int16_t(L - 1));
+    int16_t jq[8], jr[8];
+    int64_t cq = 0, cr = 0;
     const int64_t qs = W / L, rs = W % L;
-    for (int32_t i = 0; i < kBlock; ++i) {
-        // Lane order: 0-7, 16-23 | 8-15, 24-31.
-        const int32_t at = (i & 7) + ((i >> 4) << 3) + (((i >> 3) & 1) << 4);
-        q[at] = int16_t(cq);
-        r[at] = int16_t(cr);
+    for (int j = 0; j < 8; ++j) {
+        jq[j] = int16_t(cq);
+        jr[j] = int16_t(cr);
         cq += qs;
         cr += rs;
         if (cr >= L) cr -= L, ++cq;
     }
-    m.qa = _mm256_load_si256(reinterpret_cast<const __m256i *>(q));
-    m.qb = _mm256_load_si256(reinterpret_cast<const __m256i *>(q + 16));
-    m.ra = _mm256_load_si256(reinterpret_cast<const __m256i *>(r));
-    m.rb = _mm256_load_si256(reinterpret_cast<const __m256i *>(r + 16));
-    m.len = _mm256_set1_epi16(int16_t(L));
-    m.lenLess1 = _mm256_set1_epi16(int16_t(L - 1));
-    m.stepQ = _mm256_set1_epi16(int16_t((kBlock * W) / L));
-    m.stepR = _mm256_set1_epi16(int16_t((kBlock * W) % L));
-}
-
-// q += stepQ, r += stepR, carrying one where r reaches len.
-EFX_RESAMPLE_TARGET inline void Step(__m256i &q, __m256i &r, __m256i sq, __m256i sr, const BlockMap &m) {
-    r = _mm256_add_epi16(r, sr);
-    const __m256i carry = _mm256_cmpgt_epi16(r, m.lenLess1);
-    r = _mm256_sub_epi16(r, _mm256_and_si256(carry, m.len));
-    q = _mm256_sub_epi16(_mm256_add_epi16(q, sq), carry);
+    const __m128i iq = _mm_loadu_si128(reinterpret_cast<const __m128i *>(jq));
+    const __m128i ir = _mm_loadu_si128(reinterpret_cast<const __m128i *>(jr));
+    m.qa = _mm256_set1_epi16(int16_t(acc / L));
+    m.ra = _mm256_set1_epi16(int16_t(acc % L));
+    Step(m.qa, m.ra, _mm256_broadcastsi128_si256(iq), _mm256_broadcastsi128_si256(ir), m.lenLess1, m.len);
+    __m256i sq, sr;
+    StepOf(16, W, L, sq, sr);
+    const __m256i highLane = _mm256_setr_epi64x(0, 0, -1, -1);
+    Step(m.qa, m.ra, _mm256_and_si256(sq, highLane), _mm256_and_si256(sr, highLane), m.lenLess1, m.len);
+    StepOf(8, W, L, sq, sr);
+    m.qb = m.qa;
+    m.rb = m.ra;
+    Step(m.qb, m.rb, sq, sr, m.lenLess1, m.len);
+    StepOf(32, W, L, m.stepQ, m.stepR);
 }
 
 EFX_RESAMPLE_TARGET inline void Advance(BlockMap &m) {
-    Step(m.qa, m.ra, m.stepQ, m.stepR, m);
-    Step(m.qb, m.rb, m.stepQ, m.stepR, m);
+    Step(m.qa, m.ra, m.stepQ, m.stepR, m.lenLess1, m.len);
+    Step(m.qb, m.rb, m.stepQ, m.stepR, m.lenLess1, m.len);
 }
 
-// By d < 32 pixels.
-EFX_RESAMPLE_TARGET inline void AdvanceBy(BlockMap &m, int64_t W, int64_t L, int32_t d) {
-    const __m256i sq = _mm256_set1_epi16(int16_t((d * W) / L)), sr = _mm256_set1_epi16(int16_t((d * W) % L));
-    Step(m.qa, m.ra, sq, sr, m);
-    Step(m.qb, m.rb, sq, sr, m);
+// Back by d pixels (0 < d < 32).
+EFX_RESAMPLE_TARGET inline void Retreat(BlockMap &m, int64_t W, int64_t L, int32_t d) {
+    // Back by d is forward by len - (d W % len) in the remainder, one less in
+    // the column: forward by (-(d W / len) - 1, len - d W % len).
+    const int64_t q = (d * W) / L, r = (d * W) % L;
+    const __m256i sq = _mm256_set1_epi16(int16_t(-q - 1)), sr = _mm256_set1_epi16(int16_t(L - r));
+    Step(m.qa, m.ra, sq, sr, m.lenLess1, m.len);
+    Step(m.qb, m.rb, sq, sr, m.lenLess1, m.len);
 }
 
 // Word 0 of each 128-bit lane in every word of that lane.
@@ -79,9 +95,8 @@ EFX_RESAMPLE_TARGET inline __m256i LaneFirst(__m256i v) {
     return _mm256_shuffle_epi8(v, _mm256_set1_epi16(0x0100));
 }
 
-// The block's columns as byte offsets from each half block's base, the
-// first column of the half or, near the row's end, the last window of
-// `window` bytes that the row holds.
+// The block's columns as byte offsets from each half block's base: the first
+// column of the half or, near the row's end, the last window the row holds.
 EFX_RESAMPLE_TARGET inline __m256i Offsets(__m256i qa, __m256i qb, __m256i lastBase, int32_t &base0, int32_t &base1) {
     const __m256i base = _mm256_min_epi16(LaneFirst(qa), lastBase);
     base0 = _mm256_extract_epi16(base, 0);
@@ -108,19 +123,6 @@ EFX_RESAMPLE_TARGET inline __m256i Gather16(const uint8_t *src, int32_t base0, i
     return _mm256_shuffle_epi8(w, off);
 }
 
-// One row's block: its luma stored, its chroma samples of both planes
-// gathered per pixel.
-EFX_RESAMPLE_TARGET inline void RowBlock(const BlockMap &m, const ResampleRow &row, __m256i yLast, __m256i cLast,
-                                         uint8_t *yDst, __m256i &gu, __m256i &gv) {
-    int32_t b0, b1;
-    const __m256i off = Offsets(m.qa, m.qb, yLast, b0, b1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(yDst), Gather32(row.y, b0, b1, off));
-    int32_t c0, c1;
-    const __m256i coff = Offsets(_mm256_srli_epi16(m.qa, 1), _mm256_srli_epi16(m.qb, 1), cLast, c0, c1);
-    gu = Gather16(row.u, c0, c1, coff);
-    gv = Gather16(row.v, c0, c1, coff);
-}
-
 // The running mean of each pixel pair of the even row's gather `e` and the
 // odd row's `o`: ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2 per 16-bit
 // lane, the division by 3 of x <= 765 as the high half of x * 21846 (exact
@@ -133,36 +135,61 @@ EFX_RESAMPLE_TARGET inline __m256i MeanOfPairs(__m256i e, __m256i o) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_srli_epi16(o, 8), _mm256_add_epi16(u, _mm256_add_epi16(u, u))), 2);
 }
 
-EFX_RESAMPLE_TARGET void BlockPair(const BlockMap &me, const BlockMap &mo, const ResampleRow &e, const ResampleRow &o,
-                                   __m256i yLast, __m256i cLast, const ResampleOut &out, int32_t x) {
-    __m256i eu, ev, ou, ov;
-    RowBlock(me, e, yLast, cLast, out.yE + x, eu, ev);
-    RowBlock(mo, o, yLast, cLast, out.yO + x, ou, ov);
-    // Samples 0-7 | 8-15 of u and of v: u's 16 to the low half, v's to the high.
-    const __m256i uv = _mm256_permute4x64_epi64(_mm256_packus_epi16(MeanOfPairs(eu, ou), MeanOfPairs(ev, ov)), 0xD8);
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out.u + x / 2), _mm256_castsi256_si128(uv));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(out.v + x / 2), _mm256_extracti128_si256(uv, 1));
+// Pixels kChunk at most of one row per pass, the even row's chroma gathers
+// kept for the odd row's pass.
+constexpr int32_t kChunk = 256;
+
+// `blocks` blocks of one row from pixel x, the map advanced past each: luma
+// stored; the even row's chroma gathers to eu, ev, the odd row's meaned with
+// them into the chroma rows.
+template <bool kOdd>
+EFX_RESAMPLE_TARGET inline void RowBlocks(BlockMap &m, const ResampleRow &row, __m256i yLast, __m256i cLast,
+                                          uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
+                                          int32_t blocks) {
+    for (int32_t k = 0; k < blocks; ++k) {
+        int32_t b0, b1;
+        const __m256i off = Offsets(m.qa, m.qb, yLast, b0, b1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(yDst + kBlock * k), Gather32(row.y, b0, b1, off));
+        int32_t c0, c1;
+        const __m256i coff = Offsets(_mm256_srli_epi16(m.qa, 1), _mm256_srli_epi16(m.qb, 1), cLast, c0, c1);
+        const __m256i gu = Gather16(row.u, c0, c1, coff), gv = Gather16(row.v, c0, c1, coff);
+        __m256i *bu = reinterpret_cast<__m256i *>(eu) + k, *bv = reinterpret_cast<__m256i *>(ev) + k;
+        if (kOdd) {
+            // Samples 0-7 | 8-15 of u and of v: u's 16 to the low half, v's to the high.
+            const __m256i uv = _mm256_permute4x64_epi64(
+                _mm256_packus_epi16(MeanOfPairs(_mm256_load_si256(bu), gu), MeanOfPairs(_mm256_load_si256(bv), gv)),
+                0xD8);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(uDst + 16 * k), _mm256_castsi256_si128(uv));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(vDst + 16 * k), _mm256_extracti128_si256(uv, 1));
+        } else {
+            _mm256_store_si256(bu, gu);
+            _mm256_store_si256(bv, gv);
+        }
+        Advance(m);
+    }
 }
 
-EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
+__attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
                                      ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1) {
     BlockMap me, mo;
     StartMap(me, e, W, x0);
     StartMap(mo, o, W, x0);
     const __m256i yLast = _mm256_set1_epi16(int16_t(yLimit - 32)), cLast = _mm256_set1_epi16(int16_t(cLimit - 16));
+    alignas(32) uint8_t eu[kChunk], ev[kChunk];
+    const auto blocksAt = [&](int32_t x, int32_t blocks) {
+        RowBlocks<false>(me, e, yLast, cLast, out.yE + x, eu, ev, nullptr, nullptr, blocks);
+        RowBlocks<true>(mo, o, yLast, cLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks);
+    };
     int32_t x = x0;
-    for (; x + kBlock <= x1; x += kBlock) {
-        BlockPair(me, mo, e, o, yLast, cLast, out, x);
-        if (x + 2 * kBlock <= x1) {
-            Advance(me);
-            Advance(mo);
-        }
-    }
+    for (; x + kChunk <= x1; x += kChunk) blocksAt(x, kChunk / kBlock);
+    const int32_t rest = (x1 - x) / kBlock;
+    blocksAt(x, rest);
+    x += rest * kBlock;
     // The last pixels as one more block ending at x1, over part of the one before.
     if (x < x1) {
-        AdvanceBy(me, W, e.len, x1 - x);
-        AdvanceBy(mo, W, o.len, x1 - x);
-        BlockPair(me, mo, e, o, yLast, cLast, out, x1 - kBlock);
+        Retreat(me, W, e.len, kBlock - (x1 - x));
+        Retreat(mo, W, o.len, kBlock - (x1 - x));
+        blocksAt(x1 - kBlock, 1);
     }
 }
 #endif
