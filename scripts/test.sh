@@ -38,8 +38,7 @@ run_ctest native
 
 echo "== every instruction-set path this CPU runs against the reference"
 for isa in sse2 avx2 avx512; do
-  if [ "$isa" = avx2 ] && ! grep -qw avx2 /proc/cpuinfo; then continue; fi
-  if [ "$isa" = avx512 ] && ! grep -qw avx512bw /proc/cpuinfo; then continue; fi
+  if [ "$isa" != sse2 ] && ! grep -qw "${isa/avx512/avx512vbmi}" /proc/cpuinfo; then continue; fi
   ERASEFX_ISA=$isa ./build/native/tests/erasefx_tests --gtest_brief=1 \
     --gtest_filter='*Differential*:*Sweep*:IsaPaths*:Turn*:TrCirque*'
 done

@@ -22,9 +22,12 @@ bool IsaSupported(Isa isa) {
     switch (isa) {
         case Isa::Sse2: return true;
         case Isa::Avx2: return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
-        // Kernels without an AVX-512 form take their AVX2 one on this path.
+        // Byte permutes across the whole vector (VBMI) on top of AVX2; kernels
+        // without an AVX-512 form run their AVX2 one on this path.
         case Isa::Avx512:
-            return IsaSupported(Isa::Avx2) && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                   __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
     }
     return false;
 #else

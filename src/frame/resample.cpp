@@ -192,6 +192,144 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow 
         blocksAt(x1 - kBlock, 1);
     }
 }
+
+// The AVX-512 path: blocks of 64 pixels, the same lane order per 128-bit lane
+// (a: pixels 16k + 0-7, b: 16k + 8-15), luma by one two-table byte permute
+// from 128 source bytes, chroma by one permute from 64.
+#define EFX_RESAMPLE_TARGET512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi2")))
+constexpr int32_t kBlock512 = 64;
+// Every lane: the zero-masked forms, whose headers leave no lane undefined.
+constexpr __mmask64 kAll = ~__mmask64(0);
+
+struct BlockMap512 {
+    __m512i qa, qb, ra, rb;
+    __m512i stepQ, stepR, lenLess1, len;
+};
+
+EFX_RESAMPLE_TARGET512 inline void Step(__m512i &q, __m512i &r, __m512i sq, __m512i sr, __m512i lenLess1,
+                                        __m512i len) {
+    r = _mm512_add_epi16(r, sr);
+    const __mmask32 carry = _mm512_cmpgt_epi16_mask(r, lenLess1);
+    r = _mm512_mask_sub_epi16(r, carry, r, len);
+    q = _mm512_mask_add_epi16(_mm512_add_epi16(q, sq), carry, _mm512_add_epi16(q, sq), _mm512_set1_epi16(1));
+}
+
+// Per 128-bit lane k, the value v[k] in each of its words.
+EFX_RESAMPLE_TARGET512 inline __m512i PerLane(int64_t v0, int64_t v1, int64_t v2, int64_t v3) {
+    const auto w = [](int64_t v) { return int(uint32_t(uint16_t(v)) * 0x10001u); };
+    return _mm512_setr_epi32(w(v0), w(v0), w(v0), w(v0), w(v1), w(v1), w(v1), w(v1), w(v2), w(v2), w(v2), w(v2), w(v3),
+                             w(v3), w(v3), w(v3));
+}
+
+EFX_RESAMPLE_TARGET512 inline void StartMap(BlockMap512 &m, const ResampleRow &row, int64_t W, int32_t x) {
+    const int64_t L = row.len, acc = (x - row.xl) * W;
+    m.len = _mm512_set1_epi16(int16_t(L));
+    m.lenLess1 = _mm512_set1_epi16(int16_t(L - 1));
+    // The steps of pixels 0 ... 7 in every 128-bit lane.
+    alignas(64) int16_t jq[32], jr[32];
+    int64_t cq = 0, cr = 0;
+    const int64_t qs = W / L, rs = W % L;
+    for (int j = 0; j < 8; ++j) {
+        for (int k = 0; k < 4; ++k) jq[8 * k + j] = int16_t(cq), jr[8 * k + j] = int16_t(cr);
+        cq += qs;
+        cr += rs;
+        if (cr >= L) cr -= L, ++cq;
+    }
+    m.qa = _mm512_set1_epi16(int16_t(acc / L));
+    m.ra = _mm512_set1_epi16(int16_t(acc % L));
+    Step(m.qa, m.ra, _mm512_load_si512(jq), _mm512_load_si512(jr), m.lenLess1, m.len);
+    const auto q = [&](int64_t d) { return (d * W) / L; };
+    const auto r = [&](int64_t d) { return (d * W) % L; };
+    Step(m.qa, m.ra, PerLane(0, q(16), q(32), q(48)), PerLane(0, r(16), r(32), r(48)), m.lenLess1, m.len);
+    m.qb = m.qa;
+    m.rb = m.ra;
+    Step(m.qb, m.rb, _mm512_set1_epi16(int16_t(q(8))), _mm512_set1_epi16(int16_t(r(8))), m.lenLess1, m.len);
+    m.stepQ = _mm512_set1_epi16(int16_t(q(kBlock512)));
+    m.stepR = _mm512_set1_epi16(int16_t(r(kBlock512)));
+}
+
+EFX_RESAMPLE_TARGET512 inline void Advance(BlockMap512 &m) {
+    Step(m.qa, m.ra, m.stepQ, m.stepR, m.lenLess1, m.len);
+    Step(m.qb, m.rb, m.stepQ, m.stepR, m.lenLess1, m.len);
+}
+
+// Back by d pixels (0 < d < 64), as forward by (-(d W / len) - 1, len - d W % len).
+EFX_RESAMPLE_TARGET512 inline void Retreat(BlockMap512 &m, int64_t W, int64_t L, int32_t d) {
+    const int64_t q = (d * W) / L, r = (d * W) % L;
+    const __m512i sq = _mm512_set1_epi16(int16_t(-q - 1)), sr = _mm512_set1_epi16(int16_t(L - r));
+    Step(m.qa, m.ra, sq, sr, m.lenLess1, m.len);
+    Step(m.qb, m.rb, sq, sr, m.lenLess1, m.len);
+}
+
+// The block's columns as byte offsets from one base: the block's first
+// column or, near the row's end, the last window the row holds.
+EFX_RESAMPLE_TARGET512 inline __m512i Offsets(__m512i qa, __m512i qb, __m512i lastBase, int32_t &base) {
+    const __m512i b = _mm512_min_epi16(_mm512_maskz_permutexvar_epi16(~__mmask32(0), _mm512_setzero_si512(), qa), lastBase);
+    base = _mm512_cvtsi512_si32(b) & 0xFFFF;
+    return _mm512_packus_epi16(_mm512_sub_epi16(qa, b), _mm512_sub_epi16(qb, b));
+}
+
+EFX_RESAMPLE_TARGET512 inline __m512i MeanOfPairs(__m512i e, __m512i o) {
+    const __m512i low = _mm512_set1_epi16(0x00FF);
+    const __m512i t = _mm512_srli_epi16(_mm512_add_epi16(_mm512_and_si512(e, low), _mm512_srli_epi16(e, 8)), 1);
+    const __m512i x = _mm512_add_epi16(_mm512_and_si512(o, low), _mm512_add_epi16(t, t));
+    const __m512i u = _mm512_mulhi_epu16(x, _mm512_set1_epi16(21846));
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_srli_epi16(o, 8), _mm512_add_epi16(u, _mm512_add_epi16(u, u))), 2);
+}
+
+template <bool kOdd>
+EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &row, __m512i yLast, __m512i cLast,
+                                             uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
+                                             int32_t blocks) {
+    for (int32_t k = 0; k < blocks; ++k) {
+        int32_t b;
+        const __m512i off = Offsets(m.qa, m.qb, yLast, b);
+        const __m512i lo = _mm512_loadu_si512(row.y + b), hi = _mm512_loadu_si512(row.y + b + 64);
+        _mm512_storeu_si512(yDst + kBlock512 * k, _mm512_permutex2var_epi8(lo, off, hi));
+        int32_t c;
+        const __m512i coff = Offsets(_mm512_srli_epi16(m.qa, 1), _mm512_srli_epi16(m.qb, 1), cLast, c);
+        const __m512i gu = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(row.u + c));
+        const __m512i gv = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(row.v + c));
+        __m512i *bu = reinterpret_cast<__m512i *>(eu) + k, *bv = reinterpret_cast<__m512i *>(ev) + k;
+        if (kOdd) {
+            // Per 128-bit lane u's 8 samples then v's: u's 32 to the low half, v's to the high.
+            const __m512i uv = _mm512_maskz_permutexvar_epi64(
+                0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
+                _mm512_packus_epi16(MeanOfPairs(_mm512_load_si512(bu), gu), MeanOfPairs(_mm512_load_si512(bv), gv)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(uDst + 32 * k), _mm512_maskz_extracti64x4_epi64(0xF, uv, 0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(vDst + 32 * k), _mm512_maskz_extracti64x4_epi64(0xF, uv, 1));
+        } else {
+            _mm512_store_si512(bu, gu);
+            _mm512_store_si512(bv, gv);
+        }
+        Advance(m);
+    }
+}
+
+__attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRow &e, const ResampleRow &o, int64_t W,
+                                                                ptrdiff_t yLimit, ptrdiff_t cLimit,
+                                                                const ResampleOut &out, int32_t x0, int32_t x1) {
+    BlockMap512 me, mo;
+    StartMap(me, e, W, x0);
+    StartMap(mo, o, W, x0);
+    const __m512i yLast = _mm512_set1_epi16(int16_t(yLimit - 128)), cLast = _mm512_set1_epi16(int16_t(cLimit - 64));
+    alignas(64) uint8_t eu[kChunk], ev[kChunk];
+    const auto blocksAt = [&](int32_t x, int32_t blocks) {
+        RowBlocks<false>(me, e, yLast, cLast, out.yE + x, eu, ev, nullptr, nullptr, blocks);
+        RowBlocks<true>(mo, o, yLast, cLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks);
+    };
+    int32_t x = x0;
+    for (; x + kChunk <= x1; x += kChunk) blocksAt(x, kChunk / kBlock512);
+    const int32_t rest = (x1 - x) / kBlock512;
+    blocksAt(x, rest);
+    x += rest * kBlock512;
+    // The last pixels as one more block ending at x1, over part of the one before.
+    if (x < x1) {
+        Retreat(me, W, e.len, kBlock512 - (x1 - x));
+        Retreat(mo, W, o.len, kBlock512 - (x1 - x));
+        blocksAt(x1 - kBlock512, 1);
+    }
+}
 #endif
 
 }  // namespace
@@ -201,6 +339,11 @@ bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_
     const bool fits = W <= kMaxWidth && e.len <= kMaxLen && o.len <= kMaxLen && NarrowMap(W, e.len) &&
                       NarrowMap(W, o.len) && yLimit >= 32 && cLimit >= 16 && x1 - x0 >= kBlock;
 #if defined(EFX_RESAMPLE_AVX2)
+    if (isa == Isa::Avx512 && fits && yLimit >= 128 && cLimit >= 64 && x1 - x0 >= kBlock512) {
+        const ptrdiff_t lanes = kMaxLen;
+        RowPair512(e, o, W, yLimit < lanes ? yLimit : lanes, cLimit < lanes ? cLimit : lanes, out, x0, x1);
+        return true;
+    }
     if (isa != Isa::Sse2 && fits) {
         // Windows are based in 16-bit lanes: read no further than they reach.
         const ptrdiff_t lanes = kMaxLen;
