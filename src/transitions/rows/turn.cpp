@@ -527,8 +527,9 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
     const Planes src = PlanesOf(card.firstHalf ? *fromFrame : *toFrame);
     const Isa isa = ActiveIsa();
     // Runs shorter than this are gathered instead: the shuffling gather
-    // outruns short block copies.
-    const int64_t minRun = isa == Isa::Sse2 ? kMinRun : 4 * kMinRun;
+    // outruns short block copies, and the AVX-512 permutes outrun any but
+    // one run (a row of one shift).
+    const int64_t minRun = isa == Isa::Sse2 ? kMinRun : isa == Isa::Avx2 ? 4 * kMinRun : int64_t(1) << 40;
     for (int32_t cr = 0; cr < cRows; ++cr) {
         CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
         const bool runs = LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun);
