@@ -17,6 +17,40 @@ constexpr int32_t kBlock = 32;
 // (so their chroma columns span at most 15): floor((len - 1 + 15 W) / len) <= 29.
 inline bool NarrowMap(int64_t W, int64_t len) { return 15 * W <= 29 * len; }
 
+// (d W / len, d W % len) for the strides the blocks step by: pixels 0 ... 8
+// from a single pixel's by adding with carry, then doubled and summed (one
+// division per row).
+struct Strides {
+    int32_t q[9], r[9];
+    int32_t q16, r16, q32, r32, q48, r48, q64, r64;
+    Strides(int64_t W, int64_t L) : len(int32_t(L)) {
+        const int32_t qs = int32_t(W / L), rs = int32_t(W % L);
+        q[0] = r[0] = 0;
+        for (int32_t d = 1; d <= 8; ++d) Sum(q[d - 1], r[d - 1], qs, rs, q[d], r[d]);
+        Sum(q[8], r[8], q[8], r[8], q16, r16);
+        Sum(q16, r16, q16, r16, q32, r32);
+        Sum(q32, r32, q16, r16, q48, r48);
+        Sum(q32, r32, q32, r32, q64, r64);
+    }
+
+private:
+    int32_t len;
+    void Sum(int32_t aq, int32_t ar, int32_t bq, int32_t br, int32_t &q_, int32_t &r_) const {
+        // Branch-free: the carry depends on the data.
+        const int32_t r = ar + br, carry = r >= len ? 1 : 0;
+        r_ = r - carry * len;
+        q_ = aq + bq + carry;
+    }
+};
+
+// floor(acc / len) and its remainder for the first pixel of a row's range
+// (in 32 bits: acc < 8192 * 16383).
+inline void FirstColumn(const ResampleRow &row, int64_t W, int32_t x, int32_t &q, int32_t &r) {
+    const uint32_t acc = uint32_t((x - row.xl) * W), L = uint32_t(row.len);
+    q = int32_t(acc / L);
+    r = int32_t(acc % L);
+}
+
 #if defined(EFX_RESAMPLE_AVX2)
 #define EFX_RESAMPLE_TARGET __attribute__((target("avx2,bmi2")))
 
@@ -36,43 +70,30 @@ EFX_RESAMPLE_TARGET inline void Step(__m256i &q, __m256i &r, __m256i sq, __m256i
     q = _mm256_sub_epi16(_mm256_add_epi16(q, sq), carry);
 }
 
-// The step of d pixels, (d W / len, d W % len), in every lane.
-EFX_RESAMPLE_TARGET inline void StepOf(int64_t d, int64_t W, int64_t L, __m256i &sq, __m256i &sr) {
-    sq = _mm256_set1_epi16(int16_t((d * W) / L));
-    sr = _mm256_set1_epi16(int16_t((d * W) % L));
-}
-
 // The map at pixel x (x >= xl): the first column by division, pixels 1-7 of
 // each lane by the steps of 1 ... 7 pixels, then +16 in the high lanes and +8
 // for `b`.
 EFX_RESAMPLE_TARGET inline void StartMap(BlockMap &m, const ResampleRow &row, int64_t W, int32_t x) {
-    const int64_t L = row.len, acc = (x - row.xl) * W;
-    m.len = _mm256_set1_epi16(int16_t(L));
-    m.lenLess1 = _mm256_set1_epi16(int16_t(L - 1));
+    const Strides st(W, row.len);
+    m.len = _mm256_set1_epi16(int16_t(row.len));
+    m.lenLess1 = _mm256_set1_epi16(int16_t(row.len - 1));
     int16_t jq[8], jr[8];
-    int64_t cq = 0, cr = 0;
-    const int64_t qs = W / L, rs = W % L;
-    for (int j = 0; j < 8; ++j) {
-        jq[j] = int16_t(cq);
-        jr[j] = int16_t(cr);
-        cq += qs;
-        cr += rs;
-        if (cr >= L) cr -= L, ++cq;
-    }
+    for (int j = 0; j < 8; ++j) jq[j] = int16_t(st.q[j]), jr[j] = int16_t(st.r[j]);
     const __m128i iq = _mm_loadu_si128(reinterpret_cast<const __m128i *>(jq));
     const __m128i ir = _mm_loadu_si128(reinterpret_cast<const __m128i *>(jr));
-    m.qa = _mm256_set1_epi16(int16_t(acc / L));
-    m.ra = _mm256_set1_epi16(int16_t(acc % L));
+    int32_t q0, r0;
+    FirstColumn(row, W, x, q0, r0);
+    m.qa = _mm256_set1_epi16(int16_t(q0));
+    m.ra = _mm256_set1_epi16(int16_t(r0));
     Step(m.qa, m.ra, _mm256_broadcastsi128_si256(iq), _mm256_broadcastsi128_si256(ir), m.lenLess1, m.len);
-    __m256i sq, sr;
-    StepOf(16, W, L, sq, sr);
     const __m256i highLane = _mm256_setr_epi64x(0, 0, -1, -1);
-    Step(m.qa, m.ra, _mm256_and_si256(sq, highLane), _mm256_and_si256(sr, highLane), m.lenLess1, m.len);
-    StepOf(8, W, L, sq, sr);
+    Step(m.qa, m.ra, _mm256_and_si256(_mm256_set1_epi16(int16_t(st.q16)), highLane),
+         _mm256_and_si256(_mm256_set1_epi16(int16_t(st.r16)), highLane), m.lenLess1, m.len);
     m.qb = m.qa;
     m.rb = m.ra;
-    Step(m.qb, m.rb, sq, sr, m.lenLess1, m.len);
-    StepOf(32, W, L, m.stepQ, m.stepR);
+    Step(m.qb, m.rb, _mm256_set1_epi16(int16_t(st.q[8])), _mm256_set1_epi16(int16_t(st.r[8])), m.lenLess1, m.len);
+    m.stepQ = _mm256_set1_epi16(int16_t(st.q32));
+    m.stepR = _mm256_set1_epi16(int16_t(st.r32));
 }
 
 EFX_RESAMPLE_TARGET inline void Advance(BlockMap &m) {
@@ -222,30 +243,25 @@ EFX_RESAMPLE_TARGET512 inline __m512i PerLane(int64_t v0, int64_t v1, int64_t v2
 }
 
 EFX_RESAMPLE_TARGET512 inline void StartMap(BlockMap512 &m, const ResampleRow &row, int64_t W, int32_t x) {
-    const int64_t L = row.len, acc = (x - row.xl) * W;
-    m.len = _mm512_set1_epi16(int16_t(L));
-    m.lenLess1 = _mm512_set1_epi16(int16_t(L - 1));
+    const Strides st(W, row.len);
+    m.len = _mm512_set1_epi16(int16_t(row.len));
+    m.lenLess1 = _mm512_set1_epi16(int16_t(row.len - 1));
     // The steps of pixels 0 ... 7 in every 128-bit lane.
     alignas(64) int16_t jq[32], jr[32];
-    int64_t cq = 0, cr = 0;
-    const int64_t qs = W / L, rs = W % L;
-    for (int j = 0; j < 8; ++j) {
-        for (int k = 0; k < 4; ++k) jq[8 * k + j] = int16_t(cq), jr[8 * k + j] = int16_t(cr);
-        cq += qs;
-        cr += rs;
-        if (cr >= L) cr -= L, ++cq;
-    }
-    m.qa = _mm512_set1_epi16(int16_t(acc / L));
-    m.ra = _mm512_set1_epi16(int16_t(acc % L));
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < 4; ++k) jq[8 * k + j] = int16_t(st.q[j]), jr[8 * k + j] = int16_t(st.r[j]);
+    int32_t q0, r0;
+    FirstColumn(row, W, x, q0, r0);
+    m.qa = _mm512_set1_epi16(int16_t(q0));
+    m.ra = _mm512_set1_epi16(int16_t(r0));
     Step(m.qa, m.ra, _mm512_load_si512(jq), _mm512_load_si512(jr), m.lenLess1, m.len);
-    const auto q = [&](int64_t d) { return (d * W) / L; };
-    const auto r = [&](int64_t d) { return (d * W) % L; };
-    Step(m.qa, m.ra, PerLane(0, q(16), q(32), q(48)), PerLane(0, r(16), r(32), r(48)), m.lenLess1, m.len);
+    Step(m.qa, m.ra, PerLane(0, st.q16, st.q32, st.q48), PerLane(0, st.r16, st.r32, st.r48), m.lenLess1,
+         m.len);
     m.qb = m.qa;
     m.rb = m.ra;
-    Step(m.qb, m.rb, _mm512_set1_epi16(int16_t(q(8))), _mm512_set1_epi16(int16_t(r(8))), m.lenLess1, m.len);
-    m.stepQ = _mm512_set1_epi16(int16_t(q(kBlock512)));
-    m.stepR = _mm512_set1_epi16(int16_t(r(kBlock512)));
+    Step(m.qb, m.rb, _mm512_set1_epi16(int16_t(st.q[8])), _mm512_set1_epi16(int16_t(st.r[8])), m.lenLess1, m.len);
+    m.stepQ = _mm512_set1_epi16(int16_t(st.q64));
+    m.stepR = _mm512_set1_epi16(int16_t(st.r64));
 }
 
 EFX_RESAMPLE_TARGET512 inline void Advance(BlockMap512 &m) {
