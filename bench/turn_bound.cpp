@@ -1,0 +1,388 @@
+// What bounds turn: its gathers replayed with no decisions. For each size and
+// position, turn's column maps are worked out beforehand, per path, as what
+// that path's gathers take (sse2: the source column of every pixel; avx2:
+// byte offsets of 32-pixel blocks and a base per 16; avx512: byte offsets of
+// 64-pixel blocks and one base), then a frame is drawn from them alone: the
+// background filled, both luma rows of every drawn pair gathered over the
+// pixels both draw, the four chroma samples of each pair gathered and meaned.
+// Nothing about the map is computed while timed. Each replay is timed against
+// a three-plane frame copy in the same run, best of `reps` batches, as the
+// sweep times the transitions. Writes JSON to stdout.
+//
+//   erasefx_turn_bound [--sizes 576p,1080p,2160p] [--at 0.34,0.4,0.68] [--reps 5]
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_frame.h"
+#include "frame/isa.h"
+#include "frame/numeric.h"
+#include "frame/shaping.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::Frame;
+
+inline void Touch(const Frame &f) {
+    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
+}
+
+// One drawn row as turn draws it: its source row and column of every pixel.
+struct MapRow {
+    int32_t y, sr, xs, xe;
+    std::vector<int32_t> sx;  // sx[x - xs]
+};
+
+// turn's rows at `fraction` (the shaped progress and the card as the
+// transition works them out).
+std::vector<MapRow> TurnRows(double fraction, int64_t W, int64_t H) {
+    TransProgress rec{};
+    rec.position = fraction;
+    rec.duration = 1.0;
+    const efx::Progress pr = efx::ShapeProgress(&rec, efx::Shaping::SineThenSmooth);
+    const double f = pr.position / pr.duration, pi = 3.141592653589793;
+    const bool first = f < 0.5;
+    const double k = first ? std::cos(f * pi) : std::cos((1.0 - f) * pi);
+    const int64_t halfW = W / 2, halfH = H / 2;
+    const int64_t y0 = efx::TruncInt64((1.0 - k) * double(halfH) + 0.5);
+    const int64_t y1 = efx::TruncInt64(double(halfH) * (1.0 + k) - 0.5), n = y1 - y0;
+    const int64_t e = first ? ((y1 - halfH) * (W - halfW)) / H : ((halfH - y0) * (W - halfW)) / H;
+    const int64_t s = halfW + 2 * e, dd = 2 * W - 2 * s;
+    std::vector<MapRow> rows;
+    for (int64_t y = y0; y < y1 && y < H; ++y) {
+        const int64_t m = y - y0, t = first ? n - m : m;
+        const int64_t xl = efx::TruncInt64(0.5 * (double(W) - (double(t) * double(dd) / double(n) + double(s))));
+        const int64_t len = W - 2 * xl, xs = std::max<int64_t>(xl, 0), xe = std::min<int64_t>(W - xl, W);
+        if (xs >= xe) continue;
+        MapRow r{int32_t(y), int32_t(efx::TruncInt64(double(m) / k + 0.5)), int32_t(xs), int32_t(xe), {}};
+        for (int64_t x = xs; x < xe; ++x) r.sx.push_back(int32_t((x - xl) * W / len));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// A pair of drawn rows and the pixels [x0, x1) both draw in whole pairs, with
+// the gathers' operands laid out for one path.
+struct PairPlan {
+    int32_t cr, srE, srO, x0, x1;
+    std::vector<uint16_t> colE, colO;            // sse2: source columns of [x0, x1)
+    std::vector<uint8_t> offE, offO, cOffE, cOffO;  // avx2 / avx512: byte offsets per block
+    std::vector<int32_t> baseE, baseO, cBaseE, cBaseO;
+};
+
+constexpr int kSse2 = 0, kAvx2 = 1, kAvx512 = 2;
+
+// Offsets of the blocks of `block` pixels over [x0, x1) (the last one ending
+// at x1), each `part` pixels from one base that keeps a window of `window`
+// bytes inside the row.
+void Blocks(const std::vector<int32_t> &cols, int32_t x0, int32_t x1, int block, int part, int window,
+            int32_t limit, std::vector<uint8_t> &off, std::vector<int32_t> &base) {
+    for (int32_t x = x0; x < x1; x += block) {
+        const int32_t at = std::min(x, x1 - block);
+        for (int p = 0; p < block; p += part) {
+            const int32_t b = std::min(cols[size_t(at + p - x0)], limit - window);
+            base.push_back(b);
+            for (int i = 0; i < part; ++i) off.push_back(uint8_t(cols[size_t(at + p + i - x0)] - b));
+        }
+    }
+}
+
+std::vector<PairPlan> Plan(const std::vector<MapRow> &rows, int path, int32_t yPitch, int32_t cPitch) {
+    std::vector<PairPlan> plans;
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        const MapRow &e = rows[i], &o = rows[i + 1];
+        if (e.y % 2 != 0 || o.y != e.y + 1) continue;
+        PairPlan p{e.y / 2, e.sr, o.sr, 0, 0, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        p.x0 = (std::max(e.xs, o.xs) + 1) & ~1;
+        p.x1 = std::min(e.xe, o.xe) & ~1;
+        const int block = path == kAvx512 ? 64 : 32;
+        if (p.x1 - p.x0 < block) continue;
+        std::vector<int32_t> ce, co, he, ho;
+        for (int32_t x = p.x0; x < p.x1; ++x) {
+            ce.push_back(e.sx[size_t(x - e.xs)]);
+            co.push_back(o.sx[size_t(x - o.xs)]);
+            he.push_back(ce.back() >> 1);
+            ho.push_back(co.back() >> 1);
+        }
+        if (path == kSse2) {
+            p.colE.assign(ce.begin(), ce.end());
+            p.colO.assign(co.begin(), co.end());
+        } else {
+            const int part = path == kAvx512 ? 64 : 16;
+            const int yWin = path == kAvx512 ? 128 : 32, cWin = path == kAvx512 ? 64 : 16;
+            Blocks(ce, p.x0, p.x1, block, part, yWin, yPitch, p.offE, p.baseE);
+            Blocks(co, p.x0, p.x1, block, part, yWin, yPitch, p.offO, p.baseO);
+            Blocks(he, p.x0, p.x1, block, part, cWin, cPitch, p.cOffE, p.cBaseE);
+            Blocks(ho, p.x0, p.x1, block, part, cWin, cPitch, p.cOffO, p.cBaseO);
+        }
+        plans.push_back(std::move(p));
+    }
+    return plans;
+}
+
+inline uint8_t Mean(int e0, int e1, int o0, int o1) { return uint8_t((o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2); }
+
+void ReplaySse2(const PairPlan &p, const PairPlan &maps, const Frame &src, Frame &out) {
+    const int32_t yp = out.f.yPitch, cp = out.f.uPitch, n = p.x1 - p.x0;
+    // Locals: the byte stores could otherwise alias the maps' storage.
+    const uint16_t *cE = maps.colE.data(), *cO = maps.colO.data();
+    const uint8_t *ye = src.y.data() + size_t(p.srE) * yp, *yo = src.y.data() + size_t(p.srO) * yp;
+    uint8_t *de = out.y.data() + size_t(2 * p.cr) * yp + p.x0, *dov = out.y.data() + size_t(2 * p.cr + 1) * yp + p.x0;
+    for (int32_t i = 0; i < n; ++i) {
+        de[i] = ye[cE[i]];
+        dov[i] = yo[cO[i]];
+    }
+    for (int plane = 0; plane < 2; ++plane) {
+        const uint8_t *sp = (plane ? src.v : src.u).data();
+        const uint8_t *ce = sp + size_t(p.srE / 2) * cp, *co = sp + size_t(p.srO / 2) * cp;
+        uint8_t *dc = (plane ? out.v : out.u).data() + size_t(p.cr) * cp + p.x0 / 2;
+        for (int32_t i = 0; i < n; i += 2)
+            dc[i / 2] = Mean(ce[cE[i] >> 1], ce[cE[i + 1] >> 1], co[cO[i] >> 1], co[cO[i + 1] >> 1]);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define BOUND_AVX2 __attribute__((target("avx2")))
+#define BOUND_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2")))
+
+BOUND_AVX2 inline __m256i MeanOfPairs(__m256i e, __m256i o) {
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(e, low), _mm256_srli_epi16(e, 8)), 1);
+    const __m256i x = _mm256_add_epi16(_mm256_and_si256(o, low), _mm256_add_epi16(t, t));
+    const __m256i u = _mm256_mulhi_epu16(x, _mm256_set1_epi16(21846));
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_srli_epi16(o, 8), _mm256_add_epi16(u, _mm256_add_epi16(u, u))), 2);
+}
+
+BOUND_AVX2 inline __m256i Window(const uint8_t *src, const int32_t *base, int at) {
+    return _mm256_loadu2_m128i(reinterpret_cast<const __m128i *>(src + base[1] + at),
+                               reinterpret_cast<const __m128i *>(src + base[0] + at));
+}
+
+BOUND_AVX2 inline __m256i Luma32(const uint8_t *row, const uint8_t *off, const int32_t *base) {
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(off));
+    const __m256i lo = Window(row, base, 0), hi = Window(row, base, 16);
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, o), _mm256_shuffle_epi8(hi, o), _mm256_slli_epi16(o, 3));
+}
+
+BOUND_AVX2 void ReplayAvx2(const PairPlan &p, const PairPlan &m, const Frame &src, Frame &out) {
+    const int32_t yp = out.f.yPitch, cp = out.f.uPitch;
+    const uint8_t *ye = src.y.data() + size_t(p.srE) * yp, *yo = src.y.data() + size_t(p.srO) * yp;
+    const uint8_t *ue = src.u.data() + size_t(p.srE / 2) * cp, *uo = src.u.data() + size_t(p.srO / 2) * cp;
+    const uint8_t *ve = src.v.data() + size_t(p.srE / 2) * cp, *vo = src.v.data() + size_t(p.srO / 2) * cp;
+    uint8_t *de = out.y.data() + size_t(2 * p.cr) * yp, *dov = out.y.data() + size_t(2 * p.cr + 1) * yp;
+    uint8_t *du = out.u.data() + size_t(p.cr) * cp, *dv = out.v.data() + size_t(p.cr) * cp;
+    size_t k = 0;
+    for (int32_t x = p.x0; x < p.x1; x += 32, ++k) {
+        const int32_t at = std::min(x, p.x1 - 32);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(de + at), Luma32(ye, m.offE.data() + 32 * k, m.baseE.data() + 2 * k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dov + at), Luma32(yo, m.offO.data() + 32 * k, m.baseO.data() + 2 * k));
+        const __m256i ce = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m.cOffE.data() + 32 * k));
+        const __m256i co = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m.cOffO.data() + 32 * k));
+        const int32_t *be = m.cBaseE.data() + 2 * k, *bo = m.cBaseO.data() + 2 * k;
+        const __m256i mu = MeanOfPairs(_mm256_shuffle_epi8(Window(ue, be, 0), ce), _mm256_shuffle_epi8(Window(uo, bo, 0), co));
+        const __m256i mv = MeanOfPairs(_mm256_shuffle_epi8(Window(ve, be, 0), ce), _mm256_shuffle_epi8(Window(vo, bo, 0), co));
+        const __m256i uv = _mm256_permute4x64_epi64(_mm256_packus_epi16(mu, mv), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(du + at / 2), _mm256_castsi256_si128(uv));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dv + at / 2), _mm256_extracti128_si256(uv, 1));
+    }
+}
+
+BOUND_AVX512 inline __m512i MeanOfPairs512(__m512i e, __m512i o) {
+    const __m512i low = _mm512_set1_epi16(0x00FF);
+    const __m512i t = _mm512_srli_epi16(_mm512_add_epi16(_mm512_and_si512(e, low), _mm512_srli_epi16(e, 8)), 1);
+    const __m512i x = _mm512_add_epi16(_mm512_and_si512(o, low), _mm512_add_epi16(t, t));
+    const __m512i u = _mm512_mulhi_epu16(x, _mm512_set1_epi16(21846));
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_srli_epi16(o, 8), _mm512_add_epi16(u, _mm512_add_epi16(u, u))), 2);
+}
+
+BOUND_AVX512 inline __m512i Luma64(const uint8_t *row, const uint8_t *off, int32_t base) {
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(row + base), _mm512_loadu_si512(off),
+                                    _mm512_loadu_si512(row + base + 64));
+}
+
+BOUND_AVX512 inline __m512i Chroma64(const uint8_t *row, int32_t base, __m512i off) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64(0), off, _mm512_loadu_si512(row + base));
+}
+
+BOUND_AVX512 void ReplayAvx512(const PairPlan &p, const PairPlan &m, const Frame &src, Frame &out) {
+    const int32_t yp = out.f.yPitch, cp = out.f.uPitch;
+    const uint8_t *ye = src.y.data() + size_t(p.srE) * yp, *yo = src.y.data() + size_t(p.srO) * yp;
+    const uint8_t *ue = src.u.data() + size_t(p.srE / 2) * cp, *uo = src.u.data() + size_t(p.srO / 2) * cp;
+    const uint8_t *ve = src.v.data() + size_t(p.srE / 2) * cp, *vo = src.v.data() + size_t(p.srO / 2) * cp;
+    uint8_t *de = out.y.data() + size_t(2 * p.cr) * yp, *dov = out.y.data() + size_t(2 * p.cr + 1) * yp;
+    uint8_t *du = out.u.data() + size_t(p.cr) * cp, *dv = out.v.data() + size_t(p.cr) * cp;
+    size_t k = 0;
+    for (int32_t x = p.x0; x < p.x1; x += 64, ++k) {
+        const int32_t at = std::min(x, p.x1 - 64);
+        _mm512_storeu_si512(de + at, Luma64(ye, m.offE.data() + 64 * k, m.baseE[k]));
+        _mm512_storeu_si512(dov + at, Luma64(yo, m.offO.data() + 64 * k, m.baseO[k]));
+        const __m512i ce = _mm512_loadu_si512(m.cOffE.data() + 64 * k), co = _mm512_loadu_si512(m.cOffO.data() + 64 * k);
+        const int32_t be = m.cBaseE[k], bo = m.cBaseO[k];
+        const __m512i mu = MeanOfPairs512(Chroma64(ue, be, ce), Chroma64(uo, bo, co));
+        const __m512i mv = MeanOfPairs512(Chroma64(ve, be, ce), Chroma64(vo, bo, co));
+        const __m512i uv = _mm512_maskz_permutexvar_epi64(0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
+                                                          _mm512_packus_epi16(mu, mv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(du + at / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dv + at / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 1));
+    }
+}
+#endif
+
+// The whole frame from the plans: background over every row (as turn fills
+// every row it does not draw), then the drawn pairs, each from its own maps
+// or, with `hot`, every pair from the maps of the widest one (the same
+// instructions and source rows, the maps staying in the first-level cache;
+// what it writes is then not turn's picture).
+void Replay(int path, bool hot, const std::vector<PairPlan> &plans, const std::vector<MapRow> &rows,
+            const Frame &src, Frame &out) {
+    const int32_t yp = out.f.yPitch, h = out.f.height;
+    // Rows outside the card, whole; drawn rows only outside their spans.
+    size_t r = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t *row = out.y.data() + size_t(y) * yp;
+        if (r < rows.size() && rows[r].y == y) {
+            std::memset(row, 16, size_t(rows[r].xs));
+            std::memset(row + rows[r].xe, 16, size_t(yp - rows[r].xe));
+            ++r;
+        } else {
+            std::memset(row, 16, size_t(yp));
+        }
+    }
+    std::memset(out.u.data(), 128, out.u.size());
+    std::memset(out.v.data(), 128, out.v.size());
+    const PairPlan *widest = &plans[0];
+    for (const PairPlan &p : plans)
+        if (p.x1 - p.x0 > widest->x1 - widest->x0) widest = &p;
+    for (const PairPlan &p : plans) {
+        const PairPlan &m = hot ? *widest : p;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+        if (path == kAvx512) {
+            ReplayAvx512(p, m, src, out);
+            continue;
+        }
+        if (path == kAvx2) {
+            ReplayAvx2(p, m, src, out);
+            continue;
+        }
+#endif
+        ReplaySse2(p, m, src, out);
+    }
+}
+
+// Whether the replay writes what turn writes over every pixel and sample it
+// replays (so the maps are turn's own).
+template <typename Draw>
+bool SameAsTurn(const TransInfo *turn, double fraction, const std::vector<PairPlan> &plans, Frame &from, Frame &to,
+                Frame &out, Draw draw) {
+    TransProgress p{};
+    p.position = fraction;
+    p.duration = 1.0;
+    turn->proc(&out.f, &from.f, &to.f, &p);
+    const Frame want = out;
+    draw();
+    const int32_t yp = out.f.yPitch, cp = out.f.uPitch;
+    for (const PairPlan &q : plans)
+        for (int32_t x = q.x0; x < q.x1; ++x) {
+            for (int32_t y : {2 * q.cr, 2 * q.cr + 1})
+                if (out.y[size_t(y) * yp + x] != want.y[size_t(y) * yp + x]) return false;
+            const size_t c = size_t(q.cr) * cp + size_t(x / 2);
+            if (out.u[c] != want.u[c] || out.v[c] != want.v[c]) return false;
+        }
+    return !plans.empty();
+}
+
+std::vector<std::string> Split(const std::string &s) {
+    std::vector<std::string> v;
+    size_t a = 0;
+    while (a <= s.size()) {
+        const size_t b = s.find(',', a);
+        v.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
+        if (b == std::string::npos) break;
+        a = b + 1;
+    }
+    return v;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> sizes = {"576p", "1080p", "2160p"}, at = {"0.34", "0.4", "0.68"};
+    int reps = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--sizes") sizes = Split(argv[i + 1]);
+        else if (a == "--at") at = Split(argv[i + 1]);
+        else if (a == "--reps") reps = std::atoi(argv[i + 1]);
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    const efx::Isa isas[] = {efx::Isa::Sse2, efx::Isa::Avx2, efx::Isa::Avx512};
+    const TransInfo *turn = nullptr;
+    for (int32_t i = 0; i < GetTransCount(); ++i)
+        if (std::strcmp(GetTransInfo(i)->name, "turn") == 0) turn = GetTransInfo(i);
+    if (!turn) return 1;
+    std::printf("{\n  \"bound\": [");
+    bool firstLine = true;
+    for (const bench::Size &size : bench::kSizes) {
+        if (std::find(sizes.begin(), sizes.end(), size.name) == sizes.end()) continue;
+        Frame from(size.width, size.height, false, 1), to(size.width, size.height, false, 2),
+            out(size.width, size.height, false, 3);
+        for (const std::string &pos : at) {
+            const double fraction = std::atof(pos.c_str());
+            const std::vector<MapRow> rows = TurnRows(fraction, size.width, size.height);
+            const Frame &src = fraction < 0.5 ? from : to;
+            for (int path = kSse2; path <= kAvx512; ++path) {
+                if (!efx::IsaSupported(isas[path])) continue;
+                const std::vector<PairPlan> plans = Plan(rows, path, out.f.yPitch, out.f.uPitch);
+                if (!SameAsTurn(turn, fraction, plans, from, to, out, [&] { Replay(path, false, plans, rows, src, out); })) {
+                    std::fprintf(stderr, "%s %s %g: the replay differs from turn\n", efx::IsaName(isas[path]),
+                                 size.name, fraction);
+                    return 1;
+                }
+                for (const bool hot : {false, true}) {
+                    const auto replay = [&] {
+                        Replay(path, hot, plans, rows, src, out);
+                        Touch(out);
+                    };
+                    replay();
+                    const auto t0 = Clock::now();
+                    replay();
+                    const double once = std::chrono::duration<double>(Clock::now() - t0).count();
+                    const int n = std::max(1, int(0.02 / std::max(once, 1e-7)));
+                    double best = 1e30, bestCopy = 1e30;
+                    for (int r = 0; r < reps; ++r) {
+                        const auto a = Clock::now();
+                        for (int k = 0; k < n; ++k) replay();
+                        const auto b = Clock::now();
+                        for (int k = 0; k < n; ++k) {
+                            out.CopyFrom(k % 2 == 0 ? from : to);
+                            Touch(out);
+                        }
+                        const auto c = Clock::now();
+                        best = std::min(best, std::chrono::duration<double>(b - a).count() / n);
+                        bestCopy = std::min(bestCopy, std::chrono::duration<double>(c - b).count() / n);
+                    }
+                    std::printf("%s\n    {\"path\": \"%s\", \"maps\": \"%s\", \"size\": \"%s\", \"position\": %.4f, "
+                                "\"ms\": %.5f, \"copy_ms\": %.5f, \"ratio\": %.4f}",
+                                firstLine ? "" : ",", efx::IsaName(isas[path]), hot ? "hot" : "own", size.name,
+                                fraction, best * 1e3, bestCopy * 1e3, best / bestCopy);
+                    firstLine = false;
+                }
+            }
+        }
+    }
+    std::printf("\n  ]\n}\n");
+    return 0;
+}
