@@ -1,5 +1,7 @@
 #include "frame/resample.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
 #define EFX_RESAMPLE_AVX2 1
@@ -225,7 +227,18 @@ constexpr __mmask64 kAll = ~__mmask64(0);
 struct BlockMap512 {
     __m512i qa, qb, ra, rb;
     __m512i stepQ, stepR, lenLess1, len;
+    // The first pixel's column and remainder again in scalars, so that the
+    // block's base is at hand without a trip out of the vector.
+    int32_t q0, r0, sq0, sr0, len0;
 };
+
+// q += sq, r += sr (sr <= len) in scalars, branch-free.
+inline void StepScalar(int32_t &q, int32_t &r, int32_t sq, int32_t sr, int32_t len) {
+    r += sr;
+    const int32_t carry = r >= len ? 1 : 0;
+    r -= carry * len;
+    q += sq + carry;
+}
 
 EFX_RESAMPLE_TARGET512 inline void Step(__m512i &q, __m512i &r, __m512i sq, __m512i sr, __m512i lenLess1,
                                         __m512i len) {
@@ -250,10 +263,12 @@ EFX_RESAMPLE_TARGET512 inline void StartMap(BlockMap512 &m, const ResampleRow &r
     alignas(64) int16_t jq[32], jr[32];
     for (int j = 0; j < 8; ++j)
         for (int k = 0; k < 4; ++k) jq[8 * k + j] = int16_t(st.q[j]), jr[8 * k + j] = int16_t(st.r[j]);
-    int32_t q0, r0;
-    FirstColumn(row, W, x, q0, r0);
-    m.qa = _mm512_set1_epi16(int16_t(q0));
-    m.ra = _mm512_set1_epi16(int16_t(r0));
+    FirstColumn(row, W, x, m.q0, m.r0);
+    m.len0 = int32_t(row.len);
+    m.sq0 = st.q64;
+    m.sr0 = st.r64;
+    m.qa = _mm512_set1_epi16(int16_t(m.q0));
+    m.ra = _mm512_set1_epi16(int16_t(m.r0));
     Step(m.qa, m.ra, _mm512_load_si512(jq), _mm512_load_si512(jr), m.lenLess1, m.len);
     Step(m.qa, m.ra, PerLane(0, st.q16, st.q32, st.q48), PerLane(0, st.r16, st.r32, st.r48), m.lenLess1,
          m.len);
@@ -267,6 +282,7 @@ EFX_RESAMPLE_TARGET512 inline void StartMap(BlockMap512 &m, const ResampleRow &r
 EFX_RESAMPLE_TARGET512 inline void Advance(BlockMap512 &m) {
     Step(m.qa, m.ra, m.stepQ, m.stepR, m.lenLess1, m.len);
     Step(m.qb, m.rb, m.stepQ, m.stepR, m.lenLess1, m.len);
+    StepScalar(m.q0, m.r0, m.sq0, m.sr0, m.len0);
 }
 
 // Back by d pixels (0 < d < 64), as forward by (-(d W / len) - 1, len - d W % len).
@@ -275,14 +291,16 @@ EFX_RESAMPLE_TARGET512 inline void Retreat(BlockMap512 &m, int64_t W, int64_t L,
     const __m512i sq = _mm512_set1_epi16(int16_t(-q - 1)), sr = _mm512_set1_epi16(int16_t(L - r));
     Step(m.qa, m.ra, sq, sr, m.lenLess1, m.len);
     Step(m.qb, m.rb, sq, sr, m.lenLess1, m.len);
+    StepScalar(m.q0, m.r0, int32_t(-q - 1), int32_t(L - r), m.len0);
 }
 
-// The block's columns as byte offsets from one base: the block's first
-// column or, near the row's end, the last window the row holds.
-EFX_RESAMPLE_TARGET512 inline __m512i Offsets(__m512i qa, __m512i qb, __m512i lastBase, int32_t &base) {
-    const __m512i b = _mm512_min_epi16(_mm512_maskz_permutexvar_epi16(~__mmask32(0), _mm512_setzero_si512(), qa), lastBase);
-    base = _mm512_cvtsi512_si32(b) & 0xFFFF;
-    return _mm512_packus_epi16(_mm512_sub_epi16(qa, b), _mm512_sub_epi16(qb, b));
+// The block's columns as byte offsets from one even base: the block's first
+// column rounded down to even or, near the row's end, the last window the
+// row holds.
+EFX_RESAMPLE_TARGET512 inline __m512i Offsets(const BlockMap512 &m, int32_t lastBase, int32_t &base) {
+    base = std::min(m.q0 & ~1, lastBase);
+    const __m512i b = _mm512_set1_epi16(int16_t(base));
+    return _mm512_packus_epi16(_mm512_sub_epi16(m.qa, b), _mm512_sub_epi16(m.qb, b));
 }
 
 EFX_RESAMPLE_TARGET512 inline __m512i MeanOfPairs(__m512i e, __m512i o) {
@@ -294,18 +312,20 @@ EFX_RESAMPLE_TARGET512 inline __m512i MeanOfPairs(__m512i e, __m512i o) {
 }
 
 template <bool kOdd>
-EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &row, __m512i yLast, __m512i cLast,
-                                             uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
+EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &row, int32_t yLast, uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
                                              int32_t blocks) {
+    // Locals: the byte stores could otherwise change the row's pointers.
+    const uint8_t *const y = row.y, *const u = row.u, *const v = row.v;
     for (int32_t k = 0; k < blocks; ++k) {
         int32_t b;
-        const __m512i off = Offsets(m.qa, m.qb, yLast, b);
-        const __m512i lo = _mm512_loadu_si512(row.y + b), hi = _mm512_loadu_si512(row.y + b + 64);
+        const __m512i off = Offsets(m, yLast, b);
+        const __m512i lo = _mm512_loadu_si512(y + b), hi = _mm512_loadu_si512(y + b + 64);
         _mm512_storeu_si512(yDst + kBlock512 * k, _mm512_permutex2var_epi8(lo, off, hi));
-        int32_t c;
-        const __m512i coff = Offsets(_mm512_srli_epi16(m.qa, 1), _mm512_srli_epi16(m.qb, 1), cLast, c);
-        const __m512i gu = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(row.u + c));
-        const __m512i gv = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(row.v + c));
+        // The base is even: chroma column q/2 lies off/2 from base/2.
+        const __m512i coff = _mm512_and_si512(_mm512_srli_epi16(off, 1), _mm512_set1_epi8(0x7F));
+        const int32_t c = b >> 1;
+        const __m512i gu = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(u + c));
+        const __m512i gv = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(v + c));
         __m512i *bu = reinterpret_cast<__m512i *>(eu) + k, *bv = reinterpret_cast<__m512i *>(ev) + k;
         if (kOdd) {
             // Per 128-bit lane u's 8 samples then v's: u's 32 to the low half, v's to the high.
@@ -322,17 +342,27 @@ EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &
     }
 }
 
+// The last even base of a window of 128 luma bytes, read no further than
+// yLimit nor twice cLimit (so the chroma window of 64 at half of it ends
+// within the chroma rows).
+inline int32_t LastEvenBase(ptrdiff_t yLimit, ptrdiff_t cLimit) {
+    const ptrdiff_t limit = yLimit < 2 * cLimit ? yLimit : 2 * cLimit;
+    return int32_t((limit - 128) & ~ptrdiff_t(1));
+}
+
 __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRow &e, const ResampleRow &o, int64_t W,
                                                                 ptrdiff_t yLimit, ptrdiff_t cLimit,
                                                                 const ResampleOut &out, int32_t x0, int32_t x1) {
     BlockMap512 me, mo;
     StartMap(me, e, W, x0);
     StartMap(mo, o, W, x0);
-    const __m512i yLast = _mm512_set1_epi16(int16_t(yLimit - 128)), cLast = _mm512_set1_epi16(int16_t(cLimit - 64));
+    // The last even window base of 128 luma bytes; its chroma window of 64
+    // then ends within the chroma row too.
+    const int32_t yLast = LastEvenBase(yLimit, cLimit);
     alignas(64) uint8_t eu[kChunk], ev[kChunk];
     const auto blocksAt = [&](int32_t x, int32_t blocks) {
-        RowBlocks<false>(me, e, yLast, cLast, out.yE + x, eu, ev, nullptr, nullptr, blocks);
-        RowBlocks<true>(mo, o, yLast, cLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks);
+        RowBlocks<false>(me, e, yLast, out.yE + x, eu, ev, nullptr, nullptr, blocks);
+        RowBlocks<true>(mo, o, yLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks);
     };
     int32_t x = x0;
     for (; x + kChunk <= x1; x += kChunk) blocksAt(x, kChunk / kBlock512);
@@ -355,9 +385,11 @@ bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_
     const bool fits = W <= kMaxWidth && e.len <= kMaxLen && o.len <= kMaxLen && NarrowMap(W, e.len) &&
                       NarrowMap(W, o.len) && yLimit >= 32 && cLimit >= 16 && x1 - x0 >= kBlock;
 #if defined(EFX_RESAMPLE_AVX2)
-    if (isa == Isa::Avx512 && fits && yLimit >= 128 && cLimit >= 64 && x1 - x0 >= kBlock512) {
-        const ptrdiff_t lanes = kMaxLen;
-        RowPair512(e, o, W, yLimit < lanes ? yLimit : lanes, cLimit < lanes ? cLimit : lanes, out, x0, x1);
+    const ptrdiff_t lanes = kMaxLen, yLim = yLimit < lanes ? yLimit : lanes, cLim = cLimit < lanes ? cLimit : lanes;
+    // Offsets from the last even base reach column W - 1 within 128 bytes.
+    if (isa == Isa::Avx512 && fits && yLim >= 129 && cLim >= 65 && LastEvenBase(yLim, cLim) + 127 >= W - 1 &&
+        x1 - x0 >= kBlock512) {
+        RowPair512(e, o, W, yLim, cLim, out, x0, x1);
         return true;
     }
     if (isa != Isa::Sse2 && fits) {
