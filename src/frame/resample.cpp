@@ -311,14 +311,29 @@ EFX_RESAMPLE_TARGET512 inline __m512i MeanOfPairs(__m512i e, __m512i o) {
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_srli_epi16(o, 8), _mm512_add_epi16(u, _mm512_add_epi16(u, u))), 2);
 }
 
-template <bool kOdd>
-EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &row, int32_t yLast, uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
-                                             int32_t blocks) {
+// Where a row's block offsets come from: stepped from its map, stepped and
+// kept, or read from a kept map.
+enum class MapUse { kStep, kStepAndKeep, kKept };
+
+template <bool kOdd, MapUse kUse>
+EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &row, int32_t yLast, uint8_t *yDst,
+                                             uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst, int32_t blocks,
+                                             uint8_t *keptOff, int32_t *keptBase) {
     // Locals: the byte stores could otherwise change the row's pointers.
     const uint8_t *const y = row.y, *const u = row.u, *const v = row.v;
     for (int32_t k = 0; k < blocks; ++k) {
         int32_t b;
-        const __m512i off = Offsets(m, yLast, b);
+        __m512i off;
+        if (kUse == MapUse::kKept) {
+            off = _mm512_load_si512(keptOff + kBlock512 * k);
+            b = keptBase[k];
+        } else {
+            off = Offsets(m, yLast, b);
+            if (kUse == MapUse::kStepAndKeep) {
+                _mm512_store_si512(keptOff + kBlock512 * k, off);
+                keptBase[k] = b;
+            }
+        }
         const __m512i lo = _mm512_loadu_si512(y + b), hi = _mm512_loadu_si512(y + b + 64);
         _mm512_storeu_si512(yDst + kBlock512 * k, _mm512_permutex2var_epi8(lo, off, hi));
         // The base is even: chroma column q/2 lies off/2 from base/2.
@@ -338,8 +353,56 @@ EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &
             _mm512_store_si512(bu, gu);
             _mm512_store_si512(bv, gv);
         }
-        Advance(m);
+        if (kUse != MapUse::kKept) Advance(m);
     }
+}
+
+// One row of the pair over blocks [k0, k0 + blocks) from pixel x, as `use` says.
+template <bool kOdd>
+EFX_RESAMPLE_TARGET512 inline void RowBlocksAs(MapUse use, BlockMap512 &m, const ResampleRow &row, int32_t yLast,
+                                               uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
+                                               int32_t blocks, ResampleMaps::Slot *slot, int32_t k0) {
+    uint8_t *off = slot ? slot->off + kBlock512 * k0 : nullptr;
+    int32_t *base = slot ? slot->base + k0 : nullptr;
+    if (use == MapUse::kKept)
+        RowBlocks<kOdd, MapUse::kKept>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
+    else if (use == MapUse::kStepAndKeep)
+        RowBlocks<kOdd, MapUse::kStepAndKeep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
+    else
+        RowBlocks<kOdd, MapUse::kStep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
+}
+
+// A map is kept with all that its offsets depend on.
+struct MapKey {
+    int64_t W;
+    int32_t x0, x1, lastBase;
+};
+
+inline bool Holds(const ResampleMaps::Slot &s, const ResampleRow &row, const MapKey &key) {
+    return s.xl == row.xl && s.len == row.len && s.width == key.W && s.x0 == key.x0 && s.x1 == key.x1 &&
+           s.lastBase == key.lastBase;
+}
+
+// The kept map of `row` over [x0, x1), or a slot other than `keep` to keep
+// it in (use says which).
+inline ResampleMaps::Slot *SlotFor(ResampleMaps &maps, const ResampleRow &row, const MapKey &key,
+                                   const ResampleMaps::Slot *keep, MapUse &use) {
+    for (ResampleMaps::Slot &s : maps.slots)
+        if (Holds(s, row, key)) {
+            use = MapUse::kKept;
+            return &s;
+        }
+    ResampleMaps::Slot *s = &maps.slots[maps.next];
+    if (s == keep) s = &maps.slots[maps.next ^= 1];
+    maps.next ^= 1;
+    s->xl = row.xl;
+    s->len = row.len;
+    s->width = key.W;
+    s->x0 = key.x0;
+    s->x1 = key.x1;
+    s->lastBase = key.lastBase;
+    use = MapUse::kStepAndKeep;
+    return s;
 }
 
 // The last even base of a window of 128 luma bytes, read no further than
@@ -352,28 +415,41 @@ inline int32_t LastEvenBase(ptrdiff_t yLimit, ptrdiff_t cLimit) {
 
 __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRow &e, const ResampleRow &o, int64_t W,
                                                                 ptrdiff_t yLimit, ptrdiff_t cLimit,
-                                                                const ResampleOut &out, int32_t x0, int32_t x1) {
-    BlockMap512 me, mo;
-    StartMap(me, e, W, x0);
-    StartMap(mo, o, W, x0);
+                                                                const ResampleOut &out, int32_t x0, int32_t x1,
+                                                                ResampleMaps *maps) {
     // The last even window base of 128 luma bytes; its chroma window of 64
     // then ends within the chroma row too.
     const int32_t yLast = LastEvenBase(yLimit, cLimit);
+    MapUse useE = MapUse::kStep, useO = MapUse::kStep;
+    ResampleMaps::Slot *sE = nullptr, *sO = nullptr;
+    if (maps && x1 - x0 <= ResampleMaps::kWidth) {
+        const MapKey key{W, x0, x1, yLast};
+        sE = SlotFor(*maps, e, key, nullptr, useE);
+        // The odd row of the same map reads what the even row's pass keeps.
+        if (o.xl == e.xl && o.len == e.len)
+            sO = sE, useO = MapUse::kKept;
+        else
+            sO = SlotFor(*maps, o, key, sE, useO);
+    }
+    BlockMap512 me{}, mo{};
+    if (useE != MapUse::kKept) StartMap(me, e, W, x0);
+    if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
     alignas(64) uint8_t eu[kChunk], ev[kChunk];
-    const auto blocksAt = [&](int32_t x, int32_t blocks) {
-        RowBlocks<false>(me, e, yLast, out.yE + x, eu, ev, nullptr, nullptr, blocks);
-        RowBlocks<true>(mo, o, yLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks);
+    const auto blocksAt = [&](int32_t x, int32_t blocks, int32_t k0) {
+        RowBlocksAs<false>(useE, me, e, yLast, out.yE + x, eu, ev, nullptr, nullptr, blocks, sE, k0);
+        RowBlocksAs<true>(useO, mo, o, yLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks, sO, k0);
     };
-    int32_t x = x0;
-    for (; x + kChunk <= x1; x += kChunk) blocksAt(x, kChunk / kBlock512);
+    int32_t x = x0, k = 0;
+    for (; x + kChunk <= x1; x += kChunk, k += kChunk / kBlock512) blocksAt(x, kChunk / kBlock512, k);
     const int32_t rest = (x1 - x) / kBlock512;
-    blocksAt(x, rest);
+    blocksAt(x, rest, k);
     x += rest * kBlock512;
+    k += rest;
     // The last pixels as one more block ending at x1, over part of the one before.
     if (x < x1) {
-        Retreat(me, W, e.len, kBlock512 - (x1 - x));
-        Retreat(mo, W, o.len, kBlock512 - (x1 - x));
-        blocksAt(x1 - kBlock512, 1);
+        if (useE != MapUse::kKept) Retreat(me, W, e.len, kBlock512 - (x1 - x));
+        if (useO != MapUse::kKept) Retreat(mo, W, o.len, kBlock512 - (x1 - x));
+        blocksAt(x1 - kBlock512, 1, k);
     }
 }
 #endif
@@ -381,7 +457,7 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
 }  // namespace
 
 bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
-                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1) {
+                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps *maps) {
     const bool fits = W <= kMaxWidth && e.len <= kMaxLen && o.len <= kMaxLen && NarrowMap(W, e.len) &&
                       NarrowMap(W, o.len) && yLimit >= 32 && cLimit >= 16 && x1 - x0 >= kBlock;
 #if defined(EFX_RESAMPLE_AVX2)
@@ -389,7 +465,7 @@ bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_
     // Offsets from the last even base reach column W - 1 within 128 bytes.
     if (isa == Isa::Avx512 && fits && yLim >= 129 && cLim >= 65 && LastEvenBase(yLim, cLim) + 127 >= W - 1 &&
         x1 - x0 >= kBlock512) {
-        RowPair512(e, o, W, yLim, cLim, out, x0, x1);
+        RowPair512(e, o, W, yLim, cLim, out, x0, x1, maps);
         return true;
     }
     if (isa != Isa::Sse2 && fits) {
@@ -399,7 +475,7 @@ bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_
         return true;
     }
 #endif
-    (void)isa, (void)e, (void)o, (void)out, (void)x0, (void)x1, (void)fits;
+    (void)isa, (void)e, (void)o, (void)out, (void)x0, (void)x1, (void)fits, (void)maps;
     return false;
 }
 

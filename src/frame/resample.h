@@ -21,6 +21,22 @@ struct ResampleOut {
     uint8_t *yE, *yO, *u, *v;
 };
 
+// Column maps kept from one row pair to the next within a call, on the
+// caller's stack: a row of the same map and range as a kept one reuses its
+// block offsets instead of stepping its map again (the AVX-512 path, ranges
+// up to kWidth). One per call of a transition, on its stack.
+struct ResampleMaps {
+    static constexpr int32_t kWidth = 4096;
+    struct Slot {
+        int64_t xl = 0, len = 0, width = 0;
+        int32_t x0 = 0, x1 = -1, lastBase = 0;  // x1 < x0: empty
+        alignas(64) uint8_t off[kWidth + 64];
+        int32_t base[kWidth / 64 + 2];
+    };
+    Slot slots[2];
+    int next = 0;
+};
+
 // Over [x0, x1) (x0 even, x1 - x0 even, x0 >= both rows' xl):
 //   yE[x] = e.y[sx_e(x)], yO[x] = o.y[sx_o(x)], and for c in [x0/2, x1/2)
 //   u[c] = RunningMeanOfFour(e.u[sx_e(2c)/2], e.u[sx_e(2c+1)/2],
@@ -31,7 +47,8 @@ struct ResampleOut {
 // needs a shuffle (AVX2 and up), frames up to 8192 wide, maps whose 16
 // columns span at most 30 source columns and a range of 32 pixels or more.
 // Returns false, having written nothing, where it cannot take the pair.
+// `maps` (may be null) keeps maps across the pairs of one call.
 bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
-                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1);
+                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps *maps = nullptr);
 
 }  // namespace efx

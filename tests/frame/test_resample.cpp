@@ -1,10 +1,12 @@
 // The row-pair resampler on every shuffling path against a plain loop: random
-// maps (shrinks and stretches, rows of different edges), random ranges, the
+// maps (shrinks and stretches, rows of one edge or two, maps kept from pair
+// to pair), random ranges, the
 // source rows ending exactly where they may be read, and guard bands around
 // every destination range left as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "frame/isa.h"
@@ -47,6 +49,8 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.what);
             int taken = 0;
+            // Kept maps across the case's pairs (their keys tell them apart).
+            auto maps = std::make_unique<ResampleMaps>();
             for (int trial = 0; trial < 150; ++trial) {
                 const int64_t W = c.minW + rng.Below(uint32_t(c.maxW - c.minW + 1));
                 const auto lenOf = [&] {
@@ -55,12 +59,11 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
                     const int64_t xl = (W - std::max<int64_t>(1, int64_t(share * double(W)))) / 2;
                     return xl;
                 };
-                const int64_t xlE = lenOf(), xlO = lenOf();
+                // A third of the pairs share one map between their rows.
+                const int64_t xlE = lenOf(), xlO = rng.Below(3) == 0 ? xlE : lenOf();
                 const int64_t lenE = W - 2 * xlE, lenO = W - 2 * xlO;
                 const ptrdiff_t yLimit = ptrdiff_t(W + rng.Below(3) * 17);
                 const ptrdiff_t cLimit = ptrdiff_t((W + 1) / 2 + rng.Below(3) * 9);
-                SourceRow ey(rng, yLimit), eu(rng, cLimit), ev(rng, cLimit), oy(rng, yLimit), ou(rng, cLimit),
-                    ov(rng, cLimit);
                 // Pixels both rows draw: [max xs, min xe), in whole pairs.
                 const int64_t lo = std::max<int64_t>({0, xlE, xlO}), hi = std::min<int64_t>({W, W - xlE, W - xlO});
                 int32_t x0 = int32_t((lo + 1) & ~1), x1 = int32_t(hi & ~1);
@@ -69,37 +72,44 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
                     x1 -= 2 * int32_t(rng.Below(uint32_t((x1 - x0) / 4)));
                 }
                 if (x1 <= x0) continue;
-                std::vector<uint8_t> yE(size_t(W) + 64, kGuard), yO(size_t(W) + 64, kGuard);
-                std::vector<uint8_t> u(size_t(W) / 2 + 64, kGuard), v(size_t(W) / 2 + 64, kGuard);
-                const ResampleRow re{ey.row, eu.row, ev.row, xlE, lenE}, ro{oy.row, ou.row, ov.row, xlO, lenO};
-                const ResampleOut out{yE.data(), yO.data(), u.data(), v.data()};
-                const bool done = ResampleRowPair(isa, re, ro, W, yLimit, cLimit, out, x0, x1);
-                const bool narrow = 15 * W <= 29 * lenE && 15 * W <= 29 * lenO;
-                // The path takes every narrow map over 32 pixels or more.
-                ASSERT_EQ(done, narrow && x1 - x0 >= 32) << "W " << W << " lens " << lenE << " " << lenO;
-                if (!done) {
-                    for (uint8_t b : yE) ASSERT_EQ(b, kGuard);
-                    continue;
-                }
-                ++taken;
-                for (int64_t x = 0; x < int64_t(yE.size()); ++x) {
-                    const bool in = x >= x0 && x < x1;
-                    ASSERT_EQ(yE[size_t(x)], in ? ey.row[Column(x, xlE, W, lenE)] : kGuard) << "W " << W << " x " << x;
-                    ASSERT_EQ(yO[size_t(x)], in ? oy.row[Column(x, xlO, W, lenO)] : kGuard) << "W " << W << " x " << x;
-                }
-                for (int64_t s = 0; s < int64_t(u.size()); ++s) {
-                    const bool in = s >= x0 / 2 && s < x1 / 2;
-                    for (int plane = 0; plane < 2; ++plane) {
-                        const uint8_t *e = plane ? ev.row : eu.row, *o = plane ? ov.row : ou.row;
-                        const uint8_t got = (plane ? v : u)[size_t(s)];
-                        if (!in) {
-                            ASSERT_EQ(got, kGuard) << "sample " << s;
-                            continue;
+                // The same maps twice over new pictures: the second pair may
+                // read the maps the first one kept (and the first those of
+                // earlier trials, which must not match).
+                for (int again = 0; again < 2; ++again) {
+                    SourceRow ey(rng, yLimit), eu(rng, cLimit), ev(rng, cLimit), oy(rng, yLimit), ou(rng, cLimit),
+                        ov(rng, cLimit);
+                    std::vector<uint8_t> yE(size_t(W) + 64, kGuard), yO(size_t(W) + 64, kGuard);
+                    std::vector<uint8_t> u(size_t(W) / 2 + 64, kGuard), v(size_t(W) / 2 + 64, kGuard);
+                    const ResampleRow re{ey.row, eu.row, ev.row, xlE, lenE}, ro{oy.row, ou.row, ov.row, xlO, lenO};
+                    const ResampleOut out{yE.data(), yO.data(), u.data(), v.data()};
+                    const bool done = ResampleRowPair(isa, re, ro, W, yLimit, cLimit, out, x0, x1, maps.get());
+                    const bool narrow = 15 * W <= 29 * lenE && 15 * W <= 29 * lenO;
+                    // The path takes every narrow map over 32 pixels or more.
+                    ASSERT_EQ(done, narrow && x1 - x0 >= 32) << "W " << W << " lens " << lenE << " " << lenO;
+                    if (!done) {
+                        for (uint8_t b : yE) ASSERT_EQ(b, kGuard);
+                        continue;
+                    }
+                    ++taken;
+                    for (int64_t x = 0; x < int64_t(yE.size()); ++x) {
+                        const bool in = x >= x0 && x < x1;
+                        ASSERT_EQ(yE[size_t(x)], in ? ey.row[Column(x, xlE, W, lenE)] : kGuard) << "W " << W << " x " << x;
+                        ASSERT_EQ(yO[size_t(x)], in ? oy.row[Column(x, xlO, W, lenO)] : kGuard) << "W " << W << " x " << x;
+                    }
+                    for (int64_t s = 0; s < int64_t(u.size()); ++s) {
+                        const bool in = s >= x0 / 2 && s < x1 / 2;
+                        for (int plane = 0; plane < 2; ++plane) {
+                            const uint8_t *e = plane ? ev.row : eu.row, *o = plane ? ov.row : ou.row;
+                            const uint8_t got = (plane ? v : u)[size_t(s)];
+                            if (!in) {
+                                ASSERT_EQ(got, kGuard) << "sample " << s;
+                                continue;
+                            }
+                            const int e0 = e[Column(2 * s, xlE, W, lenE) / 2], e1 = e[Column(2 * s + 1, xlE, W, lenE) / 2];
+                            const int o0 = o[Column(2 * s, xlO, W, lenO) / 2], o1 = o[Column(2 * s + 1, xlO, W, lenO) / 2];
+                            const int want = (o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2;
+                            ASSERT_EQ(got, want) << "W " << W << " sample " << s << " plane " << plane;
                         }
-                        const int e0 = e[Column(2 * s, xlE, W, lenE) / 2], e1 = e[Column(2 * s + 1, xlE, W, lenE) / 2];
-                        const int o0 = o[Column(2 * s, xlO, W, lenO) / 2], o1 = o[Column(2 * s + 1, xlO, W, lenO) / 2];
-                        const int want = (o1 + 3 * ((o0 + 2 * ((e1 + e0) >> 1)) / 3)) >> 2;
-                        ASSERT_EQ(got, want) << "W " << W << " sample " << s << " plane " << plane;
                     }
                 }
             }

@@ -473,14 +473,16 @@ void LumaEdges(const CardRow &r, int64_t W, uint8_t *oy, int32_t pitch, int32_t 
 // over the samples whose four pixels both rows draw; the pixels and samples
 // at the spans' ends one by one. False, with nothing written, where the
 // resampler cannot take the pair.
-bool DrawRowPairBlocks(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr, Isa isa) {
+bool DrawRowPairBlocks(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr, Isa isa,
+                       ResampleMaps &maps) {
     const int64_t W = g.width;
     const int32_t lo = std::min(e.xs, o.xs) / 2, hi = (std::max(e.xe, o.xe) + 1) / 2;
     const int32_t in0 = std::min((std::max(e.xs, o.xs) + 1) / 2, hi), in1 = std::max(std::min(e.xe, o.xe) / 2, in0);
     uint8_t *oyE = out.y + At(2 * cr, g.yPitch, 0), *oyO = out.y + At(2 * cr + 1, g.yPitch, 0);
     uint8_t *ou = out.u + At(cr, g.uPitch, 0), *ov = out.v + At(cr, g.uPitch, 0);
     const ResampleRow re{e.srcY, e.srcU, e.srcV, e.xl, e.len}, ro{o.srcY, o.srcU, o.srcV, o.xl, o.len};
-    if (!ResampleRowPair(isa, re, ro, W, g.yPitch, g.uPitch, ResampleOut{oyE, oyO, ou, ov}, 2 * in0, 2 * in1))
+    if (!ResampleRowPair(isa, re, ro, W, g.yPitch, g.uPitch, ResampleOut{oyE, oyO, ou, ov}, 2 * in0, 2 * in1,
+                         &maps))
         return false;
     LumaEdges(e, W, oyE, g.yPitch, 2 * in0, 2 * in1);
     LumaEdges(o, W, oyO, g.yPitch, 2 * in0, 2 * in1);
@@ -530,6 +532,8 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
     // outruns short block copies, and the AVX-512 permutes outrun any but
     // one run (a row of one shift).
     const int64_t minRun = isa == Isa::Sse2 ? kMinRun : isa == Isa::Avx2 ? 4 * kMinRun : int64_t(1) << 40;
+    // Neighbouring rows mostly share their edge: their maps are kept.
+    ResampleMaps maps;
     for (int32_t cr = 0; cr < cRows; ++cr) {
         CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
         const bool runs = LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun);
@@ -537,7 +541,7 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
             runs ? DrawRowPairRuns(e, od, out, g, cr) : DrawRowPair(e, od, out, g, cr, isa);
         else if (runs)
             DrawRowPairRunsAvx2(e, od, out, g, cr);
-        else if (!(e.xs < e.xe && od.xs < od.xe && DrawRowPairBlocks(e, od, out, g, cr, isa)))
+        else if (!(e.xs < e.xe && od.xs < od.xe && DrawRowPairBlocks(e, od, out, g, cr, isa, maps)))
             DrawRowPairAvx2(e, od, out, g, cr);
     }
 }
