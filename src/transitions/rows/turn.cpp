@@ -100,8 +100,9 @@ struct CardRow {
     }
 };
 
-// Row y of the card, with the per-row doubles evaluated as the reference does.
-CardRow PlanRow(const Card &card, const Planes &src, const Geometry &g, int32_t y) {
+// Row y of the card, with the per-row doubles evaluated as the reference does;
+// the divisor of `prev` (the row before) is taken over where the length is its.
+CardRow PlanRow(const Card &card, const Planes &src, const Geometry &g, int32_t y, const CardRow &prev) {
     CardRow r;
     if (y < card.y0 || y >= card.y1 || y >= g.height) return r;
     const int64_t W = g.width;
@@ -125,7 +126,7 @@ CardRow PlanRow(const Card &card, const Planes &src, const Geometry &g, int32_t 
     // by multiply and shift, each column on its own.
     r.fast = (int64_t(r.xe) - 1 - r.xl) * W < kFastNumerators;
     if (r.fast)
-        r.byLen = FixedDivisor(uint32_t(len), kFastBits);
+        r.byLen = prev.fast && prev.len == len ? prev.byLen : FixedDivisor(uint32_t(len), kFastBits);
     else
         r.step = ColumnStepper(r.acc0, W, len);
     return r;
@@ -534,8 +535,14 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
     const int64_t minRun = isa == Isa::Sse2 ? kMinRun : isa == Isa::Avx2 ? 4 * kMinRun : int64_t(1) << 40;
     // Neighbouring rows mostly share their edge: their maps are kept.
     ResampleMaps maps;
+    // Each pair planned a pair ahead: its divisions then overlap the drawing.
+    CardRow nextE = PlanRow(card, src, g, 0, CardRow{}), nextO = PlanRow(card, src, g, 1, nextE);
     for (int32_t cr = 0; cr < cRows; ++cr) {
-        CardRow e = PlanRow(card, src, g, 2 * cr), od = PlanRow(card, src, g, 2 * cr + 1);
+        CardRow e = nextE, od = nextO;
+        if (cr + 1 < cRows) {
+            nextE = PlanRow(card, src, g, 2 * cr + 2, od);
+            nextO = PlanRow(card, src, g, 2 * cr + 3, nextE);
+        }
         const bool runs = LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun);
         if (isa == Isa::Sse2)
             runs ? DrawRowPairRuns(e, od, out, g, cr) : DrawRowPair(e, od, out, g, cr, isa);
