@@ -53,23 +53,79 @@ inline void FirstColumn(const ResampleRow &row, int64_t W, int32_t x, int32_t &q
     r = int32_t(acc % L);
 }
 
+// Where a row's block offsets come from: stepped from its map, stepped and
+// kept, or read from a kept map.
+enum class MapUse { kStep, kStepAndKeep, kKept };
+
+// A map is kept with all that its offsets depend on.
+struct MapKey {
+    int64_t W;
+    int32_t x0, x1, lastBase, block;
+};
+
+inline bool Holds(const ResampleMaps::Slot &s, const ResampleRow &row, const MapKey &key) {
+    return s.xl == row.xl && s.len == row.len && s.width == key.W && s.x0 == key.x0 && s.x1 == key.x1 &&
+           s.lastBase == key.lastBase && s.block == key.block;
+}
+
+// The kept map of `row` over [x0, x1), or a slot other than `keep` to keep
+// it in (use says which).
+inline ResampleMaps::Slot *SlotFor(ResampleMaps &maps, const ResampleRow &row, const MapKey &key,
+                                   const ResampleMaps::Slot *keep, MapUse &use) {
+    for (ResampleMaps::Slot &s : maps.slots)
+        if (Holds(s, row, key)) {
+            use = MapUse::kKept;
+            return &s;
+        }
+    ResampleMaps::Slot *s = &maps.slots[maps.next];
+    if (s == keep) s = &maps.slots[maps.next ^= 1];
+    maps.next ^= 1;
+    s->xl = row.xl;
+    s->len = row.len;
+    s->width = key.W;
+    s->x0 = key.x0;
+    s->x1 = key.x1;
+    s->lastBase = key.lastBase;
+    s->block = key.block;
+    use = MapUse::kStepAndKeep;
+    return s;
+}
+
+// The last even base of a window of `window` luma bytes, read no further
+// than yLimit nor twice cLimit (so the chroma window of half as many at half
+// of it ends within the chroma rows).
+inline int32_t LastEvenBase(ptrdiff_t yLimit, ptrdiff_t cLimit, int32_t window) {
+    const ptrdiff_t limit = yLimit < 2 * cLimit ? yLimit : 2 * cLimit;
+    return int32_t((limit - window) & ~ptrdiff_t(1));
+}
+
 #if defined(EFX_RESAMPLE_AVX2)
 #define EFX_RESAMPLE_TARGET __attribute__((target("avx2,bmi2")))
 
 // The map of one row over a block of 32 pixels in 16-bit lanes: column q and
 // remainder r of (x - xl) W / len, pixels 0-7 and 16-23 in `a`, 8-15 and
-// 24-31 in `b`, so that one pack puts each half block in its own 128-bit lane.
+// 24-31 in `b`, so that one pack puts each half block in its own 128-bit lane;
+// and the columns of pixels 0 and 16 again in scalars, for the halves' bases.
 struct BlockMap {
     __m256i qa, qb, ra, rb;
     __m256i stepQ, stepR, lenLess1, len;
+    int32_t q0, r0, q16, r16, sq, sr, len0;
 };
 
-// q += sq, r += sr (sr < len), carrying one where r reaches len.
+// q += sq, r += sr (sr <= len), carrying one where r reaches len.
 EFX_RESAMPLE_TARGET inline void Step(__m256i &q, __m256i &r, __m256i sq, __m256i sr, __m256i lenLess1, __m256i len) {
     r = _mm256_add_epi16(r, sr);
     const __m256i carry = _mm256_cmpgt_epi16(r, lenLess1);
     r = _mm256_sub_epi16(r, _mm256_and_si256(carry, len));
     q = _mm256_sub_epi16(_mm256_add_epi16(q, sq), carry);
+}
+
+// q += sq, r += sr (sr <= len) in scalars, branch-free.
+inline void StepScalar(int32_t &q, int32_t &r, int32_t sq, int32_t sr, int32_t len) {
+    r += sr;
+    const int32_t carry = r >= len ? 1 : 0;
+    r -= carry * len;
+    q += sq + carry;
 }
 
 // The map at pixel x (x >= xl): the first column by division, pixels 1-7 of
@@ -83,10 +139,15 @@ EFX_RESAMPLE_TARGET inline void StartMap(BlockMap &m, const ResampleRow &row, in
     for (int j = 0; j < 8; ++j) jq[j] = int16_t(st.q[j]), jr[j] = int16_t(st.r[j]);
     const __m128i iq = _mm_loadu_si128(reinterpret_cast<const __m128i *>(jq));
     const __m128i ir = _mm_loadu_si128(reinterpret_cast<const __m128i *>(jr));
-    int32_t q0, r0;
-    FirstColumn(row, W, x, q0, r0);
-    m.qa = _mm256_set1_epi16(int16_t(q0));
-    m.ra = _mm256_set1_epi16(int16_t(r0));
+    FirstColumn(row, W, x, m.q0, m.r0);
+    m.len0 = int32_t(row.len);
+    m.q16 = m.q0;
+    m.r16 = m.r0;
+    StepScalar(m.q16, m.r16, st.q16, st.r16, m.len0);
+    m.sq = st.q32;
+    m.sr = st.r32;
+    m.qa = _mm256_set1_epi16(int16_t(m.q0));
+    m.ra = _mm256_set1_epi16(int16_t(m.r0));
     Step(m.qa, m.ra, _mm256_broadcastsi128_si256(iq), _mm256_broadcastsi128_si256(ir), m.lenLess1, m.len);
     const __m256i highLane = _mm256_setr_epi64x(0, 0, -1, -1);
     Step(m.qa, m.ra, _mm256_and_si256(_mm256_set1_epi16(int16_t(st.q16)), highLane),
@@ -101,30 +162,30 @@ EFX_RESAMPLE_TARGET inline void StartMap(BlockMap &m, const ResampleRow &row, in
 EFX_RESAMPLE_TARGET inline void Advance(BlockMap &m) {
     Step(m.qa, m.ra, m.stepQ, m.stepR, m.lenLess1, m.len);
     Step(m.qb, m.rb, m.stepQ, m.stepR, m.lenLess1, m.len);
+    StepScalar(m.q0, m.r0, m.sq, m.sr, m.len0);
+    StepScalar(m.q16, m.r16, m.sq, m.sr, m.len0);
 }
 
 // Back by d pixels (0 < d < 32).
 EFX_RESAMPLE_TARGET inline void Retreat(BlockMap &m, int64_t W, int64_t L, int32_t d) {
     // Back by d is forward by len - (d W % len) in the remainder, one less in
     // the column: forward by (-(d W / len) - 1, len - d W % len).
-    const int64_t q = (d * W) / L, r = (d * W) % L;
+    const int32_t q = int32_t((d * W) / L), r = int32_t((d * W) % L);
     const __m256i sq = _mm256_set1_epi16(int16_t(-q - 1)), sr = _mm256_set1_epi16(int16_t(L - r));
     Step(m.qa, m.ra, sq, sr, m.lenLess1, m.len);
     Step(m.qb, m.rb, sq, sr, m.lenLess1, m.len);
+    StepScalar(m.q0, m.r0, -q - 1, int32_t(L) - r, m.len0);
+    StepScalar(m.q16, m.r16, -q - 1, int32_t(L) - r, m.len0);
 }
 
-// Word 0 of each 128-bit lane in every word of that lane.
-EFX_RESAMPLE_TARGET inline __m256i LaneFirst(__m256i v) {
-    return _mm256_shuffle_epi8(v, _mm256_set1_epi16(0x0100));
-}
-
-// The block's columns as byte offsets from each half block's base: the first
-// column of the half or, near the row's end, the last window the row holds.
-EFX_RESAMPLE_TARGET inline __m256i Offsets(__m256i qa, __m256i qb, __m256i lastBase, int32_t &base0, int32_t &base1) {
-    const __m256i base = _mm256_min_epi16(LaneFirst(qa), lastBase);
-    base0 = _mm256_extract_epi16(base, 0);
-    base1 = _mm256_extract_epi16(base, 8);
-    return _mm256_packus_epi16(_mm256_sub_epi16(qa, base), _mm256_sub_epi16(qb, base));
+// The block's columns as byte offsets from each half's even base: its first
+// column rounded down to even or, near the row's end, the last window the
+// row holds.
+EFX_RESAMPLE_TARGET inline __m256i Offsets(const BlockMap &m, int32_t lastBase, int32_t &base0, int32_t &base1) {
+    base0 = std::min(m.q0 & ~1, lastBase);
+    base1 = std::min(m.q16 & ~1, lastBase);
+    const __m256i b = _mm256_setr_m128i(_mm_set1_epi16(int16_t(base0)), _mm_set1_epi16(int16_t(base1)));
+    return _mm256_packus_epi16(_mm256_sub_epi16(m.qa, b), _mm256_sub_epi16(m.qb, b));
 }
 
 // 32 bytes, each half from 32 source bytes at its own base: two 16-byte
@@ -162,20 +223,35 @@ EFX_RESAMPLE_TARGET inline __m256i MeanOfPairs(__m256i e, __m256i o) {
 // kept for the odd row's pass.
 constexpr int32_t kChunk = 256;
 
-// `blocks` blocks of one row from pixel x, the map advanced past each: luma
-// stored; the even row's chroma gathers to eu, ev, the odd row's meaned with
-// them into the chroma rows.
-template <bool kOdd>
-EFX_RESAMPLE_TARGET inline void RowBlocks(BlockMap &m, const ResampleRow &row, __m256i yLast, __m256i cLast,
-                                          uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
-                                          int32_t blocks) {
+// `blocks` blocks of one row from pixel x: luma stored; the even row's
+// chroma gathers to eu, ev, the odd row's meaned with them into the chroma
+// rows; the offsets stepped from the map (then advanced past each block),
+// stepped and kept, or read from a kept map, as kUse says.
+template <bool kOdd, MapUse kUse>
+EFX_RESAMPLE_TARGET inline void RowBlocks(BlockMap &m, const ResampleRow &row, int32_t yLast, uint8_t *yDst,
+                                          uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst, int32_t blocks,
+                                          uint8_t *keptOff, int32_t *keptBase) {
+    // Locals: the byte stores could otherwise change the row's pointers.
+    const uint8_t *const y = row.y, *const u = row.u, *const v = row.v;
     for (int32_t k = 0; k < blocks; ++k) {
         int32_t b0, b1;
-        const __m256i off = Offsets(m.qa, m.qb, yLast, b0, b1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(yDst + kBlock * k), Gather32(row.y, b0, b1, off));
-        int32_t c0, c1;
-        const __m256i coff = Offsets(_mm256_srli_epi16(m.qa, 1), _mm256_srli_epi16(m.qb, 1), cLast, c0, c1);
-        const __m256i gu = Gather16(row.u, c0, c1, coff), gv = Gather16(row.v, c0, c1, coff);
+        __m256i off;
+        if (kUse == MapUse::kKept) {
+            off = _mm256_load_si256(reinterpret_cast<const __m256i *>(keptOff) + k);
+            b0 = keptBase[2 * k];
+            b1 = keptBase[2 * k + 1];
+        } else {
+            off = Offsets(m, yLast, b0, b1);
+            if (kUse == MapUse::kStepAndKeep) {
+                _mm256_store_si256(reinterpret_cast<__m256i *>(keptOff) + k, off);
+                keptBase[2 * k] = b0;
+                keptBase[2 * k + 1] = b1;
+            }
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(yDst + kBlock * k), Gather32(y, b0, b1, off));
+        // The bases are even: chroma column q/2 lies off/2 from base/2.
+        const __m256i coff = _mm256_and_si256(_mm256_srli_epi16(off, 1), _mm256_set1_epi8(0x7F));
+        const __m256i gu = Gather16(u, b0 >> 1, b1 >> 1, coff), gv = Gather16(v, b0 >> 1, b1 >> 1, coff);
         __m256i *bu = reinterpret_cast<__m256i *>(eu) + k, *bv = reinterpret_cast<__m256i *>(ev) + k;
         if (kOdd) {
             // Samples 0-7 | 8-15 of u and of v: u's 16 to the low half, v's to the high.
@@ -188,31 +264,69 @@ EFX_RESAMPLE_TARGET inline void RowBlocks(BlockMap &m, const ResampleRow &row, _
             _mm256_store_si256(bu, gu);
             _mm256_store_si256(bv, gv);
         }
-        Advance(m);
+        if (kUse != MapUse::kKept) Advance(m);
     }
 }
 
-__attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
-                                     ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1) {
-    BlockMap me, mo;
-    StartMap(me, e, W, x0);
-    StartMap(mo, o, W, x0);
-    const __m256i yLast = _mm256_set1_epi16(int16_t(yLimit - 32)), cLast = _mm256_set1_epi16(int16_t(cLimit - 16));
+// One row of the pair over blocks [k0, k0 + blocks) from pixel x, as `use` says.
+template <bool kOdd>
+EFX_RESAMPLE_TARGET inline void RowBlocksAs(MapUse use, BlockMap &m, const ResampleRow &row, int32_t yLast,
+                                            uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
+                                            int32_t blocks, ResampleMaps::Slot *slot, int32_t k0) {
+    uint8_t *off = slot ? slot->off + kBlock * k0 : nullptr;
+    int32_t *base = slot ? slot->base + 2 * k0 : nullptr;
+    if (use == MapUse::kKept)
+        RowBlocks<kOdd, MapUse::kKept>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
+    else if (use == MapUse::kStepAndKeep)
+        RowBlocks<kOdd, MapUse::kStepAndKeep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
+    else
+        RowBlocks<kOdd, MapUse::kStep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
+}
+
+// The maps of the pair's rows: kept ones where they hold them, else stepped
+// (and kept where there is room).
+inline void ChooseMaps(ResampleMaps *maps, const ResampleRow &e, const ResampleRow &o, const MapKey &key,
+                       MapUse &useE, MapUse &useO, ResampleMaps::Slot *&sE, ResampleMaps::Slot *&sO) {
+    useE = useO = MapUse::kStep;
+    sE = sO = nullptr;
+    if (!maps || key.x1 - key.x0 > ResampleMaps::kWidth) return;
+    sE = SlotFor(*maps, e, key, nullptr, useE);
+    // The odd row of the same map reads what the even row's pass keeps.
+    if (o.xl == e.xl && o.len == e.len)
+        sO = sE, useO = MapUse::kKept;
+    else
+        sO = SlotFor(*maps, o, key, sE, useO);
+}
+
+__attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow &e, const ResampleRow &o, int64_t W,
+                                                              ptrdiff_t yLimit, ptrdiff_t cLimit,
+                                                              const ResampleOut &out, int32_t x0, int32_t x1,
+                                                              ResampleMaps *maps) {
+    // The last even window base of 32 luma bytes; its chroma window of 16
+    // then ends within the chroma row too.
+    const int32_t yLast = LastEvenBase(yLimit, cLimit, 32);
+    MapUse useE, useO;
+    ResampleMaps::Slot *sE, *sO;
+    ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock}, useE, useO, sE, sO);
+    BlockMap me{}, mo{};
+    if (useE != MapUse::kKept) StartMap(me, e, W, x0);
+    if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
     alignas(32) uint8_t eu[kChunk], ev[kChunk];
-    const auto blocksAt = [&](int32_t x, int32_t blocks) {
-        RowBlocks<false>(me, e, yLast, cLast, out.yE + x, eu, ev, nullptr, nullptr, blocks);
-        RowBlocks<true>(mo, o, yLast, cLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks);
+    const auto blocksAt = [&](int32_t x, int32_t blocks, int32_t k0) {
+        RowBlocksAs<false>(useE, me, e, yLast, out.yE + x, eu, ev, nullptr, nullptr, blocks, sE, k0);
+        RowBlocksAs<true>(useO, mo, o, yLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks, sO, k0);
     };
-    int32_t x = x0;
-    for (; x + kChunk <= x1; x += kChunk) blocksAt(x, kChunk / kBlock);
+    int32_t x = x0, k = 0;
+    for (; x + kChunk <= x1; x += kChunk, k += kChunk / kBlock) blocksAt(x, kChunk / kBlock, k);
     const int32_t rest = (x1 - x) / kBlock;
-    blocksAt(x, rest);
+    blocksAt(x, rest, k);
     x += rest * kBlock;
+    k += rest;
     // The last pixels as one more block ending at x1, over part of the one before.
     if (x < x1) {
-        Retreat(me, W, e.len, kBlock - (x1 - x));
-        Retreat(mo, W, o.len, kBlock - (x1 - x));
-        blocksAt(x1 - kBlock, 1);
+        if (useE != MapUse::kKept) Retreat(me, W, e.len, kBlock - (x1 - x));
+        if (useO != MapUse::kKept) Retreat(mo, W, o.len, kBlock - (x1 - x));
+        blocksAt(x1 - kBlock, 1, k);
     }
 }
 
@@ -232,13 +346,7 @@ struct BlockMap512 {
     int32_t q0, r0, sq0, sr0, len0;
 };
 
-// q += sq, r += sr (sr <= len) in scalars, branch-free.
-inline void StepScalar(int32_t &q, int32_t &r, int32_t sq, int32_t sr, int32_t len) {
-    r += sr;
-    const int32_t carry = r >= len ? 1 : 0;
-    r -= carry * len;
-    q += sq + carry;
-}
+
 
 EFX_RESAMPLE_TARGET512 inline void Step(__m512i &q, __m512i &r, __m512i sq, __m512i sr, __m512i lenLess1,
                                         __m512i len) {
@@ -311,10 +419,6 @@ EFX_RESAMPLE_TARGET512 inline __m512i MeanOfPairs(__m512i e, __m512i o) {
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_srli_epi16(o, 8), _mm512_add_epi16(u, _mm512_add_epi16(u, u))), 2);
 }
 
-// Where a row's block offsets come from: stepped from its map, stepped and
-// kept, or read from a kept map.
-enum class MapUse { kStep, kStepAndKeep, kKept };
-
 template <bool kOdd, MapUse kUse>
 EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &row, int32_t yLast, uint8_t *yDst,
                                              uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst, int32_t blocks,
@@ -372,65 +476,16 @@ EFX_RESAMPLE_TARGET512 inline void RowBlocksAs(MapUse use, BlockMap512 &m, const
         RowBlocks<kOdd, MapUse::kStep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
 }
 
-// A map is kept with all that its offsets depend on.
-struct MapKey {
-    int64_t W;
-    int32_t x0, x1, lastBase;
-};
-
-inline bool Holds(const ResampleMaps::Slot &s, const ResampleRow &row, const MapKey &key) {
-    return s.xl == row.xl && s.len == row.len && s.width == key.W && s.x0 == key.x0 && s.x1 == key.x1 &&
-           s.lastBase == key.lastBase;
-}
-
-// The kept map of `row` over [x0, x1), or a slot other than `keep` to keep
-// it in (use says which).
-inline ResampleMaps::Slot *SlotFor(ResampleMaps &maps, const ResampleRow &row, const MapKey &key,
-                                   const ResampleMaps::Slot *keep, MapUse &use) {
-    for (ResampleMaps::Slot &s : maps.slots)
-        if (Holds(s, row, key)) {
-            use = MapUse::kKept;
-            return &s;
-        }
-    ResampleMaps::Slot *s = &maps.slots[maps.next];
-    if (s == keep) s = &maps.slots[maps.next ^= 1];
-    maps.next ^= 1;
-    s->xl = row.xl;
-    s->len = row.len;
-    s->width = key.W;
-    s->x0 = key.x0;
-    s->x1 = key.x1;
-    s->lastBase = key.lastBase;
-    use = MapUse::kStepAndKeep;
-    return s;
-}
-
-// The last even base of a window of 128 luma bytes, read no further than
-// yLimit nor twice cLimit (so the chroma window of 64 at half of it ends
-// within the chroma rows).
-inline int32_t LastEvenBase(ptrdiff_t yLimit, ptrdiff_t cLimit) {
-    const ptrdiff_t limit = yLimit < 2 * cLimit ? yLimit : 2 * cLimit;
-    return int32_t((limit - 128) & ~ptrdiff_t(1));
-}
-
 __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRow &e, const ResampleRow &o, int64_t W,
                                                                 ptrdiff_t yLimit, ptrdiff_t cLimit,
                                                                 const ResampleOut &out, int32_t x0, int32_t x1,
                                                                 ResampleMaps *maps) {
     // The last even window base of 128 luma bytes; its chroma window of 64
     // then ends within the chroma row too.
-    const int32_t yLast = LastEvenBase(yLimit, cLimit);
-    MapUse useE = MapUse::kStep, useO = MapUse::kStep;
-    ResampleMaps::Slot *sE = nullptr, *sO = nullptr;
-    if (maps && x1 - x0 <= ResampleMaps::kWidth) {
-        const MapKey key{W, x0, x1, yLast};
-        sE = SlotFor(*maps, e, key, nullptr, useE);
-        // The odd row of the same map reads what the even row's pass keeps.
-        if (o.xl == e.xl && o.len == e.len)
-            sO = sE, useO = MapUse::kKept;
-        else
-            sO = SlotFor(*maps, o, key, sE, useO);
-    }
+    const int32_t yLast = LastEvenBase(yLimit, cLimit, 128);
+    MapUse useE, useO;
+    ResampleMaps::Slot *sE, *sO;
+    ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
     BlockMap512 me{}, mo{};
     if (useE != MapUse::kKept) StartMap(me, e, W, x0);
     if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
@@ -461,17 +516,16 @@ bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_
     const bool fits = W <= kMaxWidth && e.len <= kMaxLen && o.len <= kMaxLen && NarrowMap(W, e.len) &&
                       NarrowMap(W, o.len) && yLimit >= 32 && cLimit >= 16 && x1 - x0 >= kBlock;
 #if defined(EFX_RESAMPLE_AVX2)
+    // Windows are based in 16-bit lanes: read no further than they reach.
     const ptrdiff_t lanes = kMaxLen, yLim = yLimit < lanes ? yLimit : lanes, cLim = cLimit < lanes ? cLimit : lanes;
-    // Offsets from the last even base reach column W - 1 within 128 bytes.
-    if (isa == Isa::Avx512 && fits && yLim >= 129 && cLim >= 65 && LastEvenBase(yLim, cLim) + 127 >= W - 1 &&
+    // Offsets from the last even base reach column W - 1 within the window.
+    if (isa == Isa::Avx512 && fits && yLim >= 129 && cLim >= 65 && LastEvenBase(yLim, cLim, 128) + 127 >= W - 1 &&
         x1 - x0 >= kBlock512) {
         RowPair512(e, o, W, yLim, cLim, out, x0, x1, maps);
         return true;
     }
-    if (isa != Isa::Sse2 && fits) {
-        // Windows are based in 16-bit lanes: read no further than they reach.
-        const ptrdiff_t lanes = kMaxLen;
-        RowPairAvx2(e, o, W, yLimit < lanes ? yLimit : lanes, cLimit < lanes ? cLimit : lanes, out, x0, x1);
+    if (isa != Isa::Sse2 && fits && yLim >= 33 && cLim >= 17 && LastEvenBase(yLim, cLim, 32) + 31 >= W - 1) {
+        RowPairAvx2(e, o, W, yLim, cLim, out, x0, x1, maps);
         return true;
     }
 #endif

@@ -23,15 +23,15 @@ struct ResampleOut {
 
 // Column maps kept from one row pair to the next within a call, on the
 // caller's stack: a row of the same map and range as a kept one reuses its
-// block offsets instead of stepping its map again (the AVX-512 path, ranges
-// up to kWidth). One per call of a transition, on its stack.
+// block offsets instead of stepping its map again (ranges up to kWidth). One
+// per call of a transition, on its stack.
 struct ResampleMaps {
     static constexpr int32_t kWidth = 4096;
     struct Slot {
         int64_t xl = 0, len = 0, width = 0;
-        int32_t x0 = 0, x1 = -1, lastBase = 0;  // x1 < x0: empty
+        int32_t x0 = 0, x1 = -1, lastBase = 0, block = 0;  // x1 < x0: empty
         alignas(64) uint8_t off[kWidth + 64];
-        int32_t base[kWidth / 64 + 2];
+        int32_t base[kWidth / 16 + 4];  // a base per block, or per half block
     };
     Slot slots[2];
     int next = 0;

@@ -84,8 +84,11 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
                     const ResampleOut out{yE.data(), yO.data(), u.data(), v.data()};
                     const bool done = ResampleRowPair(isa, re, ro, W, yLimit, cLimit, out, x0, x1, maps.get());
                     const bool narrow = 15 * W <= 29 * lenE && 15 * W <= 29 * lenO;
-                    // The path takes every narrow map over 32 pixels or more.
-                    ASSERT_EQ(done, narrow && x1 - x0 >= 32) << "W " << W << " lens " << lenE << " " << lenO;
+                    // Windows start at even columns: the last one must reach column W - 1.
+                    const ptrdiff_t lim = std::min(yLimit, 2 * cLimit);
+                    const bool reach = ((lim - 32) & ~ptrdiff_t(1)) + 31 >= W - 1;
+                    // The path takes every narrow map over 32 pixels or more that it can reach.
+                    ASSERT_EQ(done, narrow && reach && x1 - x0 >= 32) << "W " << W << " lens " << lenE << " " << lenO;
                     if (!done) {
                         for (uint8_t b : yE) ASSERT_EQ(b, kGuard);
                         continue;
@@ -118,8 +121,9 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
     }
 }
 
-// Maps whose 16 neighbouring columns span more than 29 source columns, and
-// ranges under one block, are left to the caller on every path; SSE2 takes none.
+// Maps whose 16 neighbouring columns span more than 29 source columns, ranges
+// under one block, and odd widths whose rows end at their last column are
+// left to the caller on every path; SSE2 takes none.
 TEST(Resample, RefusesWhatItCannotTake) {
     std::vector<uint8_t> src(4096, 7), dst(4096, kGuard);
     const struct {
@@ -132,12 +136,14 @@ TEST(Resample, RefusesWhatItCannotTake) {
         {"a shrink past 29/15", Isa::Avx2, 1024, 529, 256, 768},
         {"under one block", Isa::Avx2, 1024, 1024, 0, 30},
         {"frames over 8192", Isa::Avx2, 8194, 8194, 0, 64},
+        {"an odd width read to its last byte", Isa::Avx2, 1025, 1025, 0, 1024},
     };
     for (const auto &c : cases) {
         if (!IsaSupported(c.isa)) continue;
         const ResampleRow r{src.data(), src.data(), src.data(), (c.W - c.len) / 2, c.len};
         const ResampleOut out{dst.data(), dst.data(), dst.data(), dst.data()};
-        EXPECT_FALSE(ResampleRowPair(c.isa, r, r, c.W, 4096, 2048, out, c.x0, c.x1)) << c.what;
+        const ptrdiff_t yLimit = c.W % 2 ? c.W : 4096;
+        EXPECT_FALSE(ResampleRowPair(c.isa, r, r, c.W, yLimit, 2048, out, c.x0, c.x1)) << c.what;
         for (uint8_t b : dst) ASSERT_EQ(b, kGuard) << c.what;
     }
 }
