@@ -529,10 +529,10 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
 
     const Planes src = PlanesOf(card.firstHalf ? *fromFrame : *toFrame);
     const Isa isa = ActiveIsa();
-    // Runs shorter than this are gathered instead: the shuffling gather
-    // outruns short block copies, and the AVX-512 permutes outrun any but
-    // one run (a row of one shift).
-    const int64_t minRun = isa == Isa::Sse2 ? kMinRun : isa == Isa::Avx2 ? 4 * kMinRun : int64_t(1) << 40;
+    // Runs shorter than this are gathered instead: on the shuffling paths the
+    // block resampler outruns the run copies for any row of more than one
+    // shift.
+    const int64_t minRun = isa == Isa::Sse2 ? kMinRun : int64_t(1) << 40;
     // Neighbouring rows mostly share their edge: their maps are kept.
     ResampleMaps maps;
     // Each pair planned a pair ahead: its divisions then overlap the drawing.
