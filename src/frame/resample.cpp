@@ -514,7 +514,7 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
 bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
                      ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps *maps) {
     const bool fits = W <= kMaxWidth && e.len <= kMaxLen && o.len <= kMaxLen && NarrowMap(W, e.len) &&
-                      NarrowMap(W, o.len) && yLimit >= 32 && cLimit >= 16 && x1 - x0 >= kBlock;
+                      NarrowMap(W, o.len) && x1 - x0 >= kBlock;
 #if defined(EFX_RESAMPLE_AVX2)
     // Windows are based in 16-bit lanes: read no further than they reach.
     const ptrdiff_t lanes = kMaxLen, yLim = yLimit < lanes ? yLimit : lanes, cLim = cLimit < lanes ? cLimit : lanes;
