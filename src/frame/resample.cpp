@@ -529,7 +529,7 @@ bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_
         return true;
     }
 #endif
-    (void)isa, (void)e, (void)o, (void)out, (void)x0, (void)x1, (void)fits, (void)maps;
+    (void)isa, (void)e, (void)o, (void)out, (void)x0, (void)x1, (void)fits, (void)maps, (void)yLimit, (void)cLimit;
     return false;
 }
 
