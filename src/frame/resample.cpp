@@ -476,6 +476,37 @@ EFX_RESAMPLE_TARGET512 inline void RowBlocksAs(MapUse use, BlockMap512 &m, const
         RowBlocks<kOdd, MapUse::kStep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
 }
 
+// Both rows from kept maps, block by block in one pass: no map to step, so
+// both rows' gathers and their means stay in registers.
+EFX_RESAMPLE_TARGET512 inline void KeptPair(const ResampleRow &e, const ResampleRow &o, const ResampleOut &out,
+                                            const ResampleMaps::Slot &sE, const ResampleMaps::Slot &sO, int32_t x0,
+                                            int32_t x1) {
+    const uint8_t *const ey = e.y, *const eu = e.u, *const ev = e.v, *const oy = o.y, *const ou = o.u, *const ov = o.v;
+    uint8_t *const yE = out.yE, *const yO = out.yO, *const u = out.u, *const v = out.v;
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), low7 = _mm512_set1_epi8(0x7F);
+    const int32_t blocks = (x1 - x0 + kBlock512 - 1) / kBlock512;
+    for (int32_t k = 0; k < blocks; ++k) {
+        // The last block ends at x1, over part of the one before.
+        const int32_t x = k + 1 < blocks ? x0 + kBlock512 * k : x1 - kBlock512;
+        const __m512i offE = _mm512_load_si512(sE.off + kBlock512 * k), offO = _mm512_load_si512(sO.off + kBlock512 * k);
+        const int32_t bE = sE.base[k], bO = sO.base[k];
+        _mm512_storeu_si512(yE + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(ey + bE), offE, _mm512_loadu_si512(ey + bE + 64)));
+        _mm512_storeu_si512(yO + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(oy + bO), offO, _mm512_loadu_si512(oy + bO + 64)));
+        // The bases are even: chroma column q/2 lies off/2 from base/2.
+        const __m512i cE = _mm512_and_si512(_mm512_srli_epi16(offE, 1), low7);
+        const __m512i cO = _mm512_and_si512(_mm512_srli_epi16(offO, 1), low7);
+        const int32_t hE = bE >> 1, hO = bO >> 1;
+        const __m512i mu = MeanOfPairs(_mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(eu + hE)),
+                                       _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ou + hO)));
+        const __m512i mv = MeanOfPairs(_mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(ev + hE)),
+                                       _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ov + hO)));
+        // Per 128-bit lane u's 8 samples then v's: u's 32 to the low half, v's to the high.
+        const __m512i uv = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(mu, mv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(u + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(v + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 1));
+    }
+}
+
 __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRow &e, const ResampleRow &o, int64_t W,
                                                                 ptrdiff_t yLimit, ptrdiff_t cLimit,
                                                                 const ResampleOut &out, int32_t x0, int32_t x1,
@@ -486,6 +517,7 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
     MapUse useE, useO;
     ResampleMaps::Slot *sE, *sO;
     ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
+    if (useE == MapUse::kKept && useO == MapUse::kKept) return KeptPair(e, o, out, *sE, *sO, x0, x1);
     BlockMap512 me{}, mo{};
     if (useE != MapUse::kKept) StartMap(me, e, W, x0);
     if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
