@@ -298,6 +298,35 @@ inline void ChooseMaps(ResampleMaps *maps, const ResampleRow &e, const ResampleR
         sO = SlotFor(*maps, o, key, sE, useO);
 }
 
+// Both rows from kept maps, block by block in one pass: no map to step, so
+// both rows' gathers and their means stay in registers.
+EFX_RESAMPLE_TARGET inline void KeptPair(const ResampleRow &e, const ResampleRow &o, const ResampleOut &out,
+                                         const ResampleMaps::Slot &sE, const ResampleMaps::Slot &sO, int32_t x0,
+                                         int32_t x1) {
+    const uint8_t *const ey = e.y, *const eu = e.u, *const ev = e.v, *const oy = o.y, *const ou = o.u, *const ov = o.v;
+    uint8_t *const yE = out.yE, *const yO = out.yO, *const u = out.u, *const v = out.v;
+    const __m256i low7 = _mm256_set1_epi8(0x7F);
+    const int32_t blocks = (x1 - x0 + kBlock - 1) / kBlock;
+    for (int32_t k = 0; k < blocks; ++k) {
+        // The last block ends at x1, over part of the one before.
+        const int32_t x = k + 1 < blocks ? x0 + kBlock * k : x1 - kBlock;
+        const __m256i offE = _mm256_load_si256(reinterpret_cast<const __m256i *>(sE.off) + k);
+        const __m256i offO = _mm256_load_si256(reinterpret_cast<const __m256i *>(sO.off) + k);
+        const int32_t e0 = sE.base[2 * k], e1 = sE.base[2 * k + 1], o0 = sO.base[2 * k], o1 = sO.base[2 * k + 1];
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(yE + x), Gather32(ey, e0, e1, offE));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(yO + x), Gather32(oy, o0, o1, offO));
+        // The bases are even: chroma column q/2 lies off/2 from base/2.
+        const __m256i cE = _mm256_and_si256(_mm256_srli_epi16(offE, 1), low7);
+        const __m256i cO = _mm256_and_si256(_mm256_srli_epi16(offO, 1), low7);
+        const __m256i mu = MeanOfPairs(Gather16(eu, e0 >> 1, e1 >> 1, cE), Gather16(ou, o0 >> 1, o1 >> 1, cO));
+        const __m256i mv = MeanOfPairs(Gather16(ev, e0 >> 1, e1 >> 1, cE), Gather16(ov, o0 >> 1, o1 >> 1, cO));
+        // Samples 0-7 | 8-15 of u and of v: u's 16 to the low half, v's to the high.
+        const __m256i uv = _mm256_permute4x64_epi64(_mm256_packus_epi16(mu, mv), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(u + x / 2), _mm256_castsi256_si128(uv));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(v + x / 2), _mm256_extracti128_si256(uv, 1));
+    }
+}
+
 __attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow &e, const ResampleRow &o, int64_t W,
                                                               ptrdiff_t yLimit, ptrdiff_t cLimit,
                                                               const ResampleOut &out, int32_t x0, int32_t x1,
@@ -308,6 +337,7 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow 
     MapUse useE, useO;
     ResampleMaps::Slot *sE, *sO;
     ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock}, useE, useO, sE, sO);
+    if (useE == MapUse::kKept && useO == MapUse::kKept) return KeptPair(e, o, out, *sE, *sO, x0, x1);
     BlockMap me{}, mo{};
     if (useE != MapUse::kKept) StartMap(me, e, W, x0);
     if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
