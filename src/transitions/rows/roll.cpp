@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frame/band_mirror.h"
 #include "frame/extent.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
@@ -41,20 +42,6 @@ inline void ReverseBytes(const uint8_t *src, uint8_t *dst, int32_t n) {
         std::memcpy(dst + j, &w, sizeof w);
     }
     for (; j < n; ++j) dst[j] = src[-j];
-}
-
-// dst[j] = clamp(src[-j] + h[j], 16, 235) for j in [0, n): the mirrored,
-// shaded luma of the band, src pointing at the boundary column of `from`.
-// The mirror goes through a small buffer so that the shading runs forward.
-inline void ShadedMirror(const uint8_t *src, uint8_t *dst, const int16_t *h, int32_t n) {
-    uint8_t mirrored[kMaxBand];
-    ReverseBytes(src, mirrored, n);
-    for (int32_t j = 0; j < n; ++j) {
-        int32_t v = mirrored[j] + h[j];
-        v = v > kLumaCeiling ? kLumaCeiling : v;
-        v = v < kLumaFloor ? kLumaFloor : v;
-        dst[j] = static_cast<uint8_t>(v);
-    }
 }
 
 // The band's chroma on the second plane addressed with uPitch: dst[at + c0 + k]
@@ -111,7 +98,7 @@ void ERASEFX_CALL Roll(TransFrame *outFrame, const TransFrame *fromFrame, const 
         const int64_t row = At(y, g.yPitch, 0);
         std::memcpy(out.y + row, to.y + row, static_cast<size_t>(e));
         std::memcpy(out.y + row + e + cut, from.y + row + e + cut, static_cast<size_t>(W - e - cut));
-        ShadedMirror(from.y + row + e, out.y + row + e, shade, cut);
+        ShadedMirror(from.y + row + e, out.y + row + e, shade, cut, kLumaFloor, kLumaCeiling);
         if (y % 2 != 0) continue;
         const int64_t cu = At(y / 2, g.uPitch, 0), cv = At(y / 2, g.vPitch, 0);
         if (e > 0) {
