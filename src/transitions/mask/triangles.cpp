@@ -6,68 +6,67 @@
 
 namespace efx {
 
-namespace {
-
-// Smallest distance d in [lo, hi] whose half-size TriangleHalf(slope, d)
-// exceeds `limit`, or hi + 1 when none does; slope > 0, so the half-size
-// never falls as d grows. The quotient (limit + 0.5) / slope lands on or
-// next to the answer; the exact expression then settles it.
-int64_t FirstDistanceBeyond(double slope, int64_t limit, int64_t lo, int64_t hi) {
-    if (lo > hi) return hi + 1;
-    const double guess = (double(limit) + 0.5) / slope;
-    int64_t d = guess <= double(lo) ? lo : (guess >= double(hi) ? hi : TruncInt64(guess));
-    auto beyond = [&](int64_t x) { return TriangleHalf(slope, x) > limit; };
-    while (d > lo && beyond(d - 1)) --d;
-    while (d <= hi && !beyond(d)) ++d;
-    return d;
-}
-
-}  // namespace
-
 // Along a row the left test holds on a prefix of [0, cx - insetX] (its
 // half-size grows with the distance from the apex), the right test on a
 // suffix of [cx + insetX, width), and the top and bottom tests on one run
 // around cx whose half-size is fixed for the row. The prefix and suffix ends
-// are the distances where the same half-size expression first exceeds
-// |i - cy|; the slope is positive wherever a side check can pass in the frame.
-int FourTriangleRuns(int32_t i, int32_t width, int32_t insetX, int32_t insetY, int32_t cx, int32_t cy,
-                     ColumnRun runs[4]) {
-    int n = 0;
-    const int64_t dy = Distance(i, cy);
-    const int64_t spanX = int64_t(cx) - insetX, spanY = int64_t(cy) - insetY;
-    const double slopeX = TriangleSlope(cy, spanX), slopeY = TriangleSlope(cx, spanY);
+// are at the smallest distance d whose half-size exceeds |i - cy|, clipped to
+// each side's range; that d never falls as |i - cy| grows (the half-size never
+// falls as d grows, the slope being positive wherever a side check can pass),
+// so it is walked from the last row's value and held at one past the longer
+// side's range. With a negative slope no distance passes and d rests there.
+FourTriangleRows::FourTriangleRows(int32_t width, int32_t insetX, int32_t insetY, int32_t cx, int32_t cy)
+    : width_(width), cx_(cx), cy_(cy), spanX_(int64_t(cx) - insetX), spanY_(int64_t(cy) - insetY),
+      apexRight_(int64_t(cx) + insetX), apexBottom_(int64_t(cy) + insetY),
+      cap_(std::max<int64_t>(std::max<int64_t>(spanX_, width - 1 - apexRight_), 0) + 1),
+      slopeX_(TriangleSlope(cy, spanX_)), slopeY_(TriangleSlope(cx, spanY_)) {}
 
-    if (spanX >= 0) {
+int FourTriangleRows::Runs(int32_t i, ColumnRun runs[4]) {
+    int n = 0;
+    const int64_t dy = Distance(i, cy_);
+    auto beyond = [&](int64_t d) { return TriangleHalf(slopeX_, d) > dy; };
+    while (beyond_ > 0 && beyond(beyond_ - 1)) --beyond_;
+    while (beyond_ < cap_ && !beyond(beyond_)) ++beyond_;
+    // The first distance in [lo, hi] that passes, hi + 1 when none does.
+    auto first = [&](int64_t lo, int64_t hi) { return beyond_ > hi ? hi + 1 : std::max(beyond_, lo); };
+
+    if (spanX_ >= 0) {
         // Columns j = spanX - d for d in [spanX - min(spanX, width - 1), spanX].
-        const int64_t jHi = std::min<int64_t>(spanX, width - 1);
-        const int64_t d0 = FirstDistanceBeyond(slopeX, dy, spanX - jHi, spanX);
-        if (d0 <= spanX) runs[n++] = {0, int32_t(spanX - d0 + 1)};
+        const int64_t jHi = std::min<int64_t>(spanX_, width_ - 1);
+        const int64_t d0 = first(spanX_ - jHi, spanX_);
+        if (d0 <= spanX_) runs[n++] = {0, int32_t(spanX_ - d0 + 1)};
     }
-    const int64_t apexRight = int64_t(cx) + insetX;
-    if (apexRight < width) {
+    if (apexRight_ < width_) {
         // Columns j = apexRight + d for d in [max(-apexRight, 0), width - 1 - apexRight].
-        const int64_t hi = width - 1 - apexRight;
-        const int64_t d0 = FirstDistanceBeyond(slopeX, dy, std::max<int64_t>(-apexRight, 0), hi);
-        if (d0 <= hi) runs[n++] = {int32_t(apexRight + d0), width};
+        const int64_t hi = width_ - 1 - apexRight_;
+        const int64_t d0 = first(std::max<int64_t>(-apexRight_, 0), hi);
+        if (d0 <= hi) runs[n++] = {int32_t(apexRight_ + d0), width_};
     }
     auto middle = [&](int64_t t) {
-        const int64_t b = std::max<int64_t>(int64_t(cx) - t, 0), e = std::min<int64_t>(int64_t(cx) + t + 1, width);
+        const int64_t b = std::max<int64_t>(int64_t(cx_) - t, 0), e = std::min<int64_t>(int64_t(cx_) + t + 1, width_);
         if (b < e) runs[n++] = {int32_t(b), int32_t(e)};
     };
-    if (i <= spanY) middle(TriangleHalf(slopeY, spanY - i));
-    const int64_t apexBottom = int64_t(cy) + insetY;
-    if (i >= apexBottom) middle(TriangleHalf(slopeY, i - apexBottom));
+    if (i <= spanY_) middle(TriangleHalf(slopeY_, spanY_ - i));
+    if (i >= apexBottom_) middle(TriangleHalf(slopeY_, i - apexBottom_));
 
-    std::sort(runs, runs + n, [](const ColumnRun &a, const ColumnRun &b) { return a.begin < b.begin; });
+    // At most four, nearly in order: an insertion sort.
+    for (int k = 1; k < n; ++k)
+        for (int at = k; at > 0 && runs[at - 1].begin > runs[at].begin; --at) std::swap(runs[at - 1], runs[at]);
     return n;
+}
+
+int FourTriangleRuns(int32_t i, int32_t width, int32_t insetX, int32_t insetY, int32_t cx, int32_t cy,
+                     ColumnRun runs[4]) {
+    return FourTriangleRows(width, insetX, insetY, cx, cy).Runs(i, runs);
 }
 
 void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &outside, const Geometry &g,
                        int32_t insetX, int32_t insetY) {
     const int32_t cx = MaskCentre(g.width), cy = MaskCentre(g.height);
+    FourTriangleRows plan(g.width, insetX, insetY, cx, cy);
     ColumnRun runs[4];
     for (int32_t i = 0; i < g.height; ++i) {
-        const int n = FourTriangleRuns(i, g.width, insetX, insetY, cx, cy, runs);
+        const int n = plan.Runs(i, runs);
         RowSpans row(out, g, i);
         int32_t done = 0;
         for (int k = 0; k < n; ++k) {

@@ -32,9 +32,27 @@ struct ColumnRun {
     int32_t begin, end;
 };
 
-// The runs of row i (0 <= i < height) inside one of the four triangles (the
-// per-pixel tests are tests/support/triangle_membership.h), sorted by
-// their first column; they may overlap. Returns how many (at most four).
+// The runs of the rows inside one of the four triangles, planned row by
+// row: the left and right runs end where the same half-size first exceeds
+// |i - cy|, a distance followed from the previous row asked for, so rows
+// asked in order cost a few steps each.
+class FourTriangleRows {
+public:
+    FourTriangleRows(int32_t width, int32_t insetX, int32_t insetY, int32_t cx, int32_t cy);
+
+    // The runs of row i (0 <= i < height; the per-pixel tests are
+    // tests/support/triangle_membership.h), sorted by their first column;
+    // they may overlap. Returns how many (at most four).
+    int Runs(int32_t i, ColumnRun runs[4]);
+
+private:
+    int32_t width_, cx_, cy_;
+    int64_t spanX_, spanY_, apexRight_, apexBottom_, cap_;
+    double slopeX_, slopeY_;
+    int64_t beyond_ = 0;  // the last row's distance, at most cap_
+};
+
+// The runs of row i, planned afresh.
 int FourTriangleRuns(int32_t i, int32_t width, int32_t insetX, int32_t insetY, int32_t cx, int32_t cy,
                      ColumnRun runs[4]);
 

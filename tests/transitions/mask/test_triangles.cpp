@@ -127,5 +127,31 @@ TEST(TriangleTests, RowRunsMatchOnLargeFrames) {
     }
 }
 
+// One planner asked for every row in turn (down the frame, then up it, then
+// in a scattered order), as a frame is drawn, gives each row the runs a
+// fresh planner gives it: the distance it carries from row to row never
+// changes an answer.
+TEST(TriangleTests, PlannerCarriedAcrossRowsMatchesAFreshOne) {
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{720, 576}, std::pair{1921, 1081}, std::pair{23, 17}}) {
+        const int32_t cx = (w + 1) / 2, cy = (h + 1) / 2;
+        for (auto [insetX, insetY] : {std::pair{0, 0}, std::pair{cx / 3, cy / 5}, std::pair{cx - 1, cy - 1},
+                                      std::pair{cx, cy}, std::pair{cx + 2, -2}, std::pair{-3, cy + 1}}) {
+            std::vector<int32_t> order;
+            for (int32_t i = 0; i < h; ++i) order.push_back(i);
+            for (int32_t i = h - 1; i >= 0; --i) order.push_back(i);
+            for (int32_t k = 0; k < h; ++k) order.push_back(int32_t((int64_t(k) * 7919) % h));
+            FourTriangleRows carried(w, insetX, insetY, cx, cy);
+            for (int32_t i : order) {
+                ColumnRun a[4], b[4];
+                const int n = carried.Runs(i, a);
+                ASSERT_EQ(n, FourTriangleRuns(i, w, insetX, insetY, cx, cy, b)) << w << "x" << h << " row " << i;
+                for (int k = 0; k < n; ++k)
+                    ASSERT_TRUE(a[k].begin == b[k].begin && a[k].end == b[k].end)
+                        << w << "x" << h << " insets " << insetX << "," << insetY << " row " << i << " run " << k;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace efx
