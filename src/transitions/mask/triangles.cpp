@@ -64,19 +64,22 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
                        int32_t insetX, int32_t insetY) {
     const int32_t cx = MaskCentre(g.width), cy = MaskCentre(g.height);
     FourTriangleRows plan(g.width, insetX, insetY, cx, cy);
-    ColumnRun runs[4];
-    for (int32_t i = 0; i < g.height; ++i) {
-        const int n = plan.Runs(i, runs);
-        RowSpans row(out, g, i);
-        int32_t done = 0;
-        for (int k = 0; k < n; ++k) {
-            if (runs[k].end <= done) continue;
-            if (runs[k].begin > done) row.Add(outside, done, runs[k].begin);
-            row.Add(inside, std::max(runs[k].begin, done), runs[k].end);
-            done = runs[k].end;
+    auto draw = [&](auto copy) {
+        ColumnRun runs[4];
+        for (int32_t i = 0; i < g.height; ++i) {
+            const int n = plan.Runs(i, runs);
+            RowSpans<decltype(copy)> row(out, g, i, copy);
+            int32_t done = 0;
+            for (int k = 0; k < n; ++k) {
+                if (runs[k].end <= done) continue;
+                if (runs[k].begin > done) row.Add(outside, done, runs[k].begin);
+                row.Add(inside, std::max(runs[k].begin, done), runs[k].end);
+                done = runs[k].end;
+            }
+            row.Add(outside, done, g.width);
         }
-        row.Add(outside, done, g.width);
-    }
+    };
+    WithLineCopy(g, draw);
 }
 
 }  // namespace efx

@@ -1,0 +1,71 @@
+// Frames large enough that the rows are written with streaming stores (three
+// pictures past a last-level cache), on each instruction-set path, against
+// the literal reference: all three planes, padding included. An odd pitch
+// puts every row at a different offset in its 64-byte lines, so the streamed
+// lines' plain heads and tails meet the runs' edges everywhere.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "frame/isa.h"
+#include "frame/planes.h"
+#include "reference/reference.h"
+#include "support/frames.h"
+
+namespace efx::test {
+namespace {
+
+// Sets ERASEFX_ISA for the scope and puts the previous value back.
+class ForcedIsa {
+public:
+    explicit ForcedIsa(Isa isa) {
+        if (const char *old = std::getenv("ERASEFX_ISA")) old_ = old, had_ = true;
+        setenv("ERASEFX_ISA", IsaName(isa), 1);
+    }
+    ~ForcedIsa() {
+        if (had_)
+            setenv("ERASEFX_ISA", old_.c_str(), 1);
+        else
+            unsetenv("ERASEFX_ISA");
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(StreamedFrames, RowsMatchTheReference) {
+    constexpr int32_t kW = 3842, kH = 2162, kExtra = 17;
+    ASSERT_TRUE(StreamsRows(Geometry{kW, kH, kW + kExtra, (kW + 1) / 2 + kExtra, (kW + 1) / 2 + kExtra}));
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!IsaSupported(isa)) continue;
+        ForcedIsa forced(isa);
+        for (const char *name : {"4Triangle", "nTriangle", "Triangle2", "Triangle3", "roll", "erase", "bar"}) {
+            const TransInfo *row = nullptr;
+            for (int32_t i = 0; i < GetTransCount(); ++i)
+                if (std::string(GetTransInfo(i)->name) == name) row = GetTransInfo(i);
+            ASSERT_NE(row, nullptr) << name;
+            const ref::Entry *entry = ref::Find(name);
+            ASSERT_NE(entry, nullptr) << name;
+            SplitMix rng(4242);
+            TestFrame from(kW, kH, kExtra), to(kW, kH, kExtra), outRef(kW, kH, kExtra), outNew(kW, kH, kExtra);
+            from.FillRandom(rng);
+            to.FillRandom(rng);
+            for (double f : {0.06, 0.22, 0.36, 0.5, 0.84}) {
+                SCOPED_TRACE(testing::Message() << IsaName(isa) << " " << name << " at " << f);
+                SplitMix fill(uint64_t(f * 1000));
+                SplitMix same = fill;
+                outRef.FillRandom(fill);
+                outNew.FillRandom(same);
+                TransProgress pRef = MakeProgress(1.0, f), pNew = pRef;
+                entry->reference(outRef.Frame(), from.Frame(), to.Frame(), &pRef, nullptr);
+                row->proc(outNew.Frame(), from.Frame(), to.Frame(), &pNew);
+                for (int k = 0; k < 3; ++k) ASSERT_TRUE(outRef.Plane(k).Raw() == outNew.Plane(k).Raw()) << "plane " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace efx::test
