@@ -41,30 +41,34 @@ void ERASEFX_CALL FourTriangle(TransFrame *outFrame, const TransFrame *fromFrame
     // Going down, A and B hold on more columns and C and D on fewer, so all
     // four flip columns only move right: each row resumes from the last.
     int32_t aEnd = 0, bEnd = bLo, cBegin = cLo, dBegin = dLo;
-    for (int32_t i = 0; i < h; ++i) {
-        auto lower = [&](int32_t j) { return InLowerTriangles(i, j, w, h, shift, slope); };
-        aEnd = AdvanceToFirstTrue(aEnd, aHi, [&](int32_t j) { return !lower(j); });
-        bEnd = AdvanceToFirstTrue(bEnd, bHi, [&](int32_t j) { return !lower(j); });
-        cBegin = AdvanceToFirstTrue(cBegin, cHi,
-                                    [&](int32_t j) { return InUpperLeftTriangle(i, j, splitX, shift, slope); });
-        dBegin = AdvanceToFirstTrue(dBegin, w,
-                                    [&](int32_t j) { return InUpperRightTriangle(i, j, splitX, shift, slope); });
+    auto draw = [&](auto copy) {
+        for (int32_t i = 0; i < h; ++i) {
+            auto lower = [&](int32_t j) { return InLowerTriangles(i, j, w, h, shift, slope); };
+            aEnd = AdvanceToFirstTrue(aEnd, aHi, [&](int32_t j) { return !lower(j); });
+            bEnd = AdvanceToFirstTrue(bEnd, bHi, [&](int32_t j) { return !lower(j); });
+            cBegin = AdvanceToFirstTrue(cBegin, cHi,
+                                        [&](int32_t j) { return InUpperLeftTriangle(i, j, splitX, shift, slope); });
+            dBegin = AdvanceToFirstTrue(dBegin, w,
+                                        [&](int32_t j) { return InUpperRightTriangle(i, j, splitX, shift, slope); });
 
-        // `from` runs, sorted by their first column: A, C, B, D (they may overlap).
-        RowSpans row(out, g, i);
-        int32_t done = 0;
-        auto cover = [&](int32_t j0, int32_t j1) {
-            if (j1 <= j0 || j1 <= done) return;
-            if (j0 > done) row.Add(to, done, j0);
-            row.Add(from, std::max(j0, done), j1);
-            done = j1;
-        };
-        cover(0, aEnd);
-        cover(cBegin, cHi);
-        cover(bLo, bEnd);
-        cover(dBegin, w);
-        row.Add(to, done, w);
-    }
+            // `from` runs, sorted by their first column: A, C, B, D (they may overlap).
+            RowSpans<decltype(copy)> row(out, g, i, copy);
+            int32_t done = 0;
+            auto cover = [&](int32_t j0, int32_t j1) {
+                if (j1 <= j0 || j1 <= done) return;
+                if (j0 > done) row.Add(to, done, j0);
+                row.Add(from, std::max(j0, done), j1);
+                done = j1;
+            };
+            cover(0, aEnd);
+            cover(cBegin, cHi);
+            cover(bLo, bEnd);
+            cover(dBegin, w);
+            row.Add(to, done, w);
+        }
+    };
+    // Past the last-level cache the rows stream, by whole lines only.
+    WithLineCopy(g, draw);
 }
 
 }  // namespace efx

@@ -94,28 +94,32 @@ void ERASEFX_CALL Roll(TransFrame *outFrame, const TransFrame *fromFrame, const 
     const int64_t vEnd = PlaneEnd(ChromaRows(g.height), g.vPitch);
     const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
 
-    for (int32_t y = 0; y < g.height; ++y) {
-        const int64_t row = At(y, g.yPitch, 0);
-        std::memcpy(out.y + row, to.y + row, static_cast<size_t>(e));
-        std::memcpy(out.y + row + e + cut, from.y + row + e + cut, static_cast<size_t>(W - e - cut));
-        ShadedMirror(from.y + row + e, out.y + row + e, shade, cut, kLumaFloor, kLumaCeiling);
-        if (y % 2 != 0) continue;
-        const int64_t cu = At(y / 2, g.uPitch, 0), cv = At(y / 2, g.vPitch, 0);
-        if (e > 0) {
-            std::memcpy(out.u + cu, to.u + cu, static_cast<size_t>((e + 1) / 2));
-            CopySpanWithin(to.v, out.v, cu, (e + 1) / 2, vEnd);
+    auto draw = [&](auto copy) {
+        for (int32_t y = 0; y < g.height; ++y) {
+            const int64_t row = At(y, g.yPitch, 0);
+            copy(to.y + row, out.y + row, 0, e, W);
+            copy(from.y + row, out.y + row, e + cut, W, W);
+            ShadedMirror(from.y + row + e, out.y + row + e, shade, cut, kLumaFloor, kLumaCeiling);
+            if (y % 2 != 0) continue;
+            const int64_t cu = At(y / 2, g.uPitch, 0), cv = At(y / 2, g.vPitch, 0);
+            if (e > 0) {
+                copy(to.u + cu, out.u + cu, 0, (e + 1) / 2, cw);
+                CopySpanWithin(to.v, out.v, cu, (e + 1) / 2, vEnd);
+            }
+            if (W - e > 0) {
+                // The right strip runs to the row's last chroma sample: with an odd
+                // W and an odd e, (W - e + 1)/2 samples from e/2 would stop one
+                // short and leave column (W - 1)/2 unwritten.
+                copy(from.u + cu, out.u + cu, e / 2, cw, cw);
+                // The one copy that addresses the second chroma plane with vPitch.
+                copy(from.v + cv, out.v + cv, e / 2, cw, cw);
+            }
+            ReverseBytes(from.u + cu + s0, out.u + cu + c0, nc);
+            MirrorWithin(from.v, out.v, cu, c0, s0, nc, vEnd);
         }
-        if (W - e > 0) {
-            // The right strip runs to the row's last chroma sample: with an odd
-            // W and an odd e, (W - e + 1)/2 samples from e/2 would stop one
-            // short and leave column (W - 1)/2 unwritten.
-            std::memcpy(out.u + cu + e / 2, from.u + cu + e / 2, static_cast<size_t>(cw - e / 2));
-            // The one copy that addresses the second chroma plane with vPitch.
-            std::memcpy(out.v + cv + e / 2, from.v + cv + e / 2, static_cast<size_t>(cw - e / 2));
-        }
-        ReverseBytes(from.u + cu + s0, out.u + cu + c0, nc);
-        MirrorWithin(from.v, out.v, cu, c0, s0, nc, vEnd);
-    }
+    };
+    // Past the last-level cache the strips stream, by whole lines only.
+    WithLineCopy(g, draw);
 }
 
 }  // namespace efx
