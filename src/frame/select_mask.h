@@ -69,6 +69,34 @@ inline void SelectBytes(const uint8_t *a, const uint8_t *b, const uint8_t *mask,
 #endif
 }
 
+// SelectBytes with the whole 64-byte lines of `dst` stored past the caches
+// (non-temporal), n >= 16; the bytes before the first and after the last
+// whole line are plain stores (a plain block at either end may reach into
+// its neighbouring streamed line). A call that streams ends with
+// _mm_sfence() (StreamFence in short_copy.h).
+inline void SelectLines(const uint8_t *a, const uint8_t *b, const uint8_t *mask, uint8_t *dst, size_t n) {
+#if defined(EFX_SELECT_MASK_SSE2)
+    const size_t head = (64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63;
+    if (head + 64 > n) return SelectBytes(a, b, mask, dst, n);
+    if (head > 0) SelectBytes(a, b, mask, dst, head < 16 ? 16 : head);
+    size_t k = head;
+    for (; k + 64 <= n; k += 64)
+        for (size_t q = k; q < k + 64; q += 16) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i *>(mask + q));
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + q));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + q));
+            _mm_stream_si128(reinterpret_cast<__m128i *>(dst + q),
+                             _mm_or_si128(_mm_and_si128(m, va), _mm_andnot_si128(m, vb)));
+        }
+    if (k < n) {
+        const size_t at = n - k < 16 ? n - 16 : k;
+        SelectBytes(a + at, b + at, mask + at, dst + at, n - at);
+    }
+#else
+    SelectBytes(a, b, mask, dst, n);
+#endif
+}
+
 // SelectBytes on the instruction-set path `isa` (32-byte blocks from AVX2 on).
 void SelectBytes(Isa isa, const uint8_t *a, const uint8_t *b, const uint8_t *mask, uint8_t *dst, size_t n);
 

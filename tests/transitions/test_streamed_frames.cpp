@@ -12,6 +12,7 @@
 #include "frame/planes.h"
 #include "reference/reference.h"
 #include "support/frames.h"
+#include "support/mask_fixture.h"
 
 namespace efx::test {
 namespace {
@@ -64,6 +65,25 @@ TEST(StreamedFrames, RowsMatchTheReference) {
                 for (int k = 0; k < 3; ++k) ASSERT_TRUE(outRef.Plane(k).Raw() == outNew.Plane(k).Raw()) << "plane " << k;
             }
         }
+    }
+}
+
+// Drawn in place, into `from` or into `to`, a streamed mask frame shows what
+// it shows drawn into separate planes.
+TEST(StreamedFrames, MaskRowsInPlaceMatchSeparatePlanes) {
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!IsaSupported(isa)) continue;
+        ForcedIsa forced(isa);
+        for (const char *name : {"4Triangle", "nTriangle", "Triangle2", "Triangle3"})
+            for (bool intoFrom : {true, false}) {
+                SCOPED_TRACE(testing::Message() << IsaName(isa) << " " << name << (intoFrom ? " into from" : " into to"));
+                MaskFixture f(3842, 2162, 17);
+                f.RunShaped(name, 1, 0.3);
+                TestFrame &shared = intoFrom ? f.from : f.to;
+                TransProgress p = MakeProgress(1, 0.3);
+                RowNamed(name).proc(shared.Frame(), f.from.Frame(), f.to.Frame(), &p);
+                for (int k = 0; k < 3; ++k) ASSERT_TRUE(VisibleEqual(shared, f.out, k)) << "plane " << k;
+            }
     }
 }
 
