@@ -11,6 +11,31 @@
 
 namespace efx {
 
+namespace {
+
+// A flip column followed down the rows: the first column of [at, hi) whose
+// row bound lies below row i, for bounds that make the answer only move
+// right from row to row; the bound of the column it rests on is kept.
+template <typename Bound>
+class FlipColumn {
+public:
+    FlipColumn(int32_t at, int32_t hi, Bound bound) : at_(at), hi_(hi), bound_(bound) {
+        if (at_ < hi_) rests_ = bound_(at_);
+    }
+    int32_t Advance(int32_t i) {
+        while (at_ < hi_ && !(i < rests_))
+            if (++at_ < hi_) rests_ = bound_(at_);
+        return at_;
+    }
+
+private:
+    int32_t at_, hi_;
+    Bound bound_;
+    int64_t rests_ = 0;
+};
+
+}  // namespace
+
 // slope = 2*height / width, shift = trunc(width * position / duration * 0.5
 // + 0.5), splitX = (width + 1)/2. A pixel shows `from` when one of the four
 // triangle tests holds. Along a row each test holds on one run of columns
@@ -39,17 +64,19 @@ void ERASEFX_CALL FourTriangle(TransFrame *outFrame, const TransFrame *fromFrame
     const int32_t dLo = clip(int64_t(splitX) + shift);
 
     // Going down, A and B hold on more columns and C and D on fewer, so all
-    // four flip columns only move right: each row resumes from the last.
-    int32_t aEnd = 0, bEnd = bLo, cBegin = cLo, dBegin = dLo;
+    // four flip columns only move right: each row resumes from the last, and
+    // a row that does not move one costs a comparison with the row bound of
+    // the column it rests on. In A's range only A's test can hold, in B's
+    // only B's (shift >= 0).
+    FlipColumn a(0, aHi, [&](int32_t j) { return int64_t(h) - TriangleRows(splitX - j - shift, slope); });
+    FlipColumn b(bLo, bHi, [&](int32_t j) { return int64_t(h) - TriangleRows(w - j - shift, slope); });
+    FlipColumn c(cLo, cHi, [&](int32_t j) { return int64_t(TriangleRows(j - shift, slope)); });
+    FlipColumn d(dLo, w, [&](int32_t j) { return int64_t(TriangleRows(j - splitX - shift, slope)); });
     auto draw = [&](auto copy) {
         for (int32_t i = 0; i < h; ++i) {
-            auto lower = [&](int32_t j) { return InLowerTriangles(i, j, w, h, shift, slope); };
-            aEnd = AdvanceToFirstTrue(aEnd, aHi, [&](int32_t j) { return !lower(j); });
-            bEnd = AdvanceToFirstTrue(bEnd, bHi, [&](int32_t j) { return !lower(j); });
-            cBegin = AdvanceToFirstTrue(cBegin, cHi,
-                                        [&](int32_t j) { return InUpperLeftTriangle(i, j, splitX, shift, slope); });
-            dBegin = AdvanceToFirstTrue(dBegin, w,
-                                        [&](int32_t j) { return InUpperRightTriangle(i, j, splitX, shift, slope); });
+            // A and B end where a column's first row of `from` lies below i;
+            // C and D begin where a column's last row of `from` lies below i.
+            const int32_t aEnd = a.Advance(i), bEnd = b.Advance(i), cBegin = c.Advance(i), dBegin = d.Advance(i);
 
             // `from` runs, sorted by their first column: A, C, B, D (they may overlap).
             RowSpans<decltype(copy)> row(out, g, i, copy);
