@@ -60,23 +60,46 @@ int FourTriangleRuns(int32_t i, int32_t width, int32_t insetX, int32_t insetY, i
     return FourTriangleRows(width, insetX, insetY, cx, cy).Runs(i, runs);
 }
 
+// Rows cy - d and cy + d have the same runs (the side tests see |i - cy|, and
+// the top test at cy - d the same half-size as the bottom one at cy + d), so
+// each pair is planned once, top to bottom, and both rows are written from
+// the plan.
 void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &outside, const Geometry &g,
                        int32_t insetX, int32_t insetY) {
     const int32_t cx = MaskCentre(g.width), cy = MaskCentre(g.height);
     FourTriangleRows plan(g.width, insetX, insetY, cx, cy);
+    // A row's runs, left to right, alternating between the pictures.
+    struct Piece {
+        const Planes *src;
+        int32_t j0, j1;
+    };
     auto draw = [&](auto copy) {
         ColumnRun runs[4];
-        for (int32_t i = 0; i < g.height; ++i) {
+        Piece pieces[9];
+        for (int32_t i = 0; i <= cy && i < g.height; ++i) {
             const int n = plan.Runs(i, runs);
-            RowSpans<decltype(copy)> row(out, g, i, copy);
+            int np = 0;
+            auto add = [&](const Planes &src, int32_t j0, int32_t j1) {
+                if (j1 <= j0) return;
+                if (np > 0 && pieces[np - 1].src == &src && pieces[np - 1].j1 == j0)
+                    pieces[np - 1].j1 = j1;
+                else
+                    pieces[np++] = {&src, j0, j1};
+            };
             int32_t done = 0;
             for (int k = 0; k < n; ++k) {
                 if (runs[k].end <= done) continue;
-                if (runs[k].begin > done) row.Add(outside, done, runs[k].begin);
-                row.Add(inside, std::max(runs[k].begin, done), runs[k].end);
+                if (runs[k].begin > done) add(outside, done, runs[k].begin);
+                add(inside, std::max(runs[k].begin, done), runs[k].end);
                 done = runs[k].end;
             }
-            row.Add(outside, done, g.width);
+            add(outside, done, g.width);
+            const int64_t mirror = 2 * int64_t(cy) - i;
+            for (int64_t r : {int64_t(i), i < cy ? mirror : int64_t(g.height)}) {
+                if (r >= g.height) continue;
+                const SiteRow site = SiteRowOf(g, int32_t(r));
+                for (int k = 0; k < np; ++k) CopySiteColumns(*pieces[k].src, out, site, pieces[k].j0, pieces[k].j1, copy);
+            }
         }
     };
     WithLineCopy(g, draw);

@@ -153,5 +153,25 @@ TEST(TriangleTests, PlannerCarriedAcrossRowsMatchesAFreshOne) {
     }
 }
 
+// Rows cy - d and cy + d get the same runs, for insets on either side of
+// zero and past the centre: the drawing plans each such pair once.
+TEST(TriangleTests, RowsMirroredAboutTheCentreRowShareTheirRuns) {
+    for (auto [w, h] : {std::pair{720, 576}, std::pair{1921, 1081}, std::pair{23, 16}, std::pair{5, 1}}) {
+        const int32_t cx = (w + 1) / 2, cy = (h + 1) / 2;
+        for (auto [insetX, insetY] : {std::pair{0, 0}, std::pair{cx / 3, cy / 5}, std::pair{cx / 2, -2},
+                                      std::pair{-1, cy / 2}, std::pair{cx + 1, cy + 1}})
+            for (int32_t i = 0; i < cy; ++i) {
+                const int32_t mirror = 2 * cy - i;
+                if (mirror >= h) continue;
+                ColumnRun a[4], b[4];
+                const int n = FourTriangleRuns(i, w, insetX, insetY, cx, cy, a);
+                ASSERT_EQ(n, FourTriangleRuns(mirror, w, insetX, insetY, cx, cy, b)) << w << "x" << h << " row " << i;
+                for (int k = 0; k < n; ++k)
+                    ASSERT_TRUE(a[k].begin == b[k].begin && a[k].end == b[k].end)
+                        << w << "x" << h << " insets " << insetX << "," << insetY << " rows " << i << ", " << mirror;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace efx
