@@ -62,8 +62,9 @@ int FourTriangleRuns(int32_t i, int32_t width, int32_t insetX, int32_t insetY, i
 
 // Rows cy - d and cy + d have the same runs (the side tests see |i - cy|, and
 // the top test at cy - d the same half-size as the bottom one at cy + d), so
-// each pair is planned once, top to bottom, and both rows are written from
-// the plan.
+// in frames the caches hold each pair is planned once and both rows are
+// written from the plan. Past the last-level cache the rows go top to bottom,
+// each planned (the bottom half written upwards was measured slower there).
 void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &outside, const Geometry &g,
                        int32_t insetX, int32_t insetY) {
     const int32_t cx = MaskCentre(g.width), cy = MaskCentre(g.height);
@@ -73,10 +74,11 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
         const Planes *src;
         int32_t j0, j1;
     };
+    const bool streams = StreamsRows(g);
     auto draw = [&](auto copy) {
         ColumnRun runs[4];
         Piece pieces[9];
-        for (int32_t i = 0; i <= cy && i < g.height; ++i) {
+        for (int32_t i = 0; i < g.height && (streams || i <= cy); ++i) {
             const int n = plan.Runs(i, runs);
             int np = 0;
             auto add = [&](const Planes &src, int32_t j0, int32_t j1) {
@@ -95,7 +97,7 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
             }
             add(outside, done, g.width);
             const int64_t mirror = 2 * int64_t(cy) - i;
-            for (int64_t r : {int64_t(i), i < cy ? mirror : int64_t(g.height)}) {
+            for (int64_t r : {int64_t(i), !streams && i < cy ? mirror : int64_t(g.height)}) {
                 if (r >= g.height) continue;
                 const SiteRow site = SiteRowOf(g, int32_t(r));
                 for (int k = 0; k < np; ++k) CopySiteColumns(*pieces[k].src, out, site, pieces[k].j0, pieces[k].j1, copy);
