@@ -2,9 +2,11 @@
 """Turns erasefx_sweep's JSON into the tables of docs/performance.md and, with
 --plot, a PNG of ratio against position for the slowest rows.
 
-    sweep_report.py results.json [more.json ...] [--plot out.png] [--before before.json]
+    sweep_report.py results.json [more.json ...] [--plot out.png] [--before before.json ...]
 
-Several files (one per instruction-set path) give one column group each.
+Several files give one column group per instruction-set path; several runs of
+one path are merged by keeping each point's best (lowest) ratio, as the sweep
+itself keeps the best of its batches.
 """
 import argparse
 import collections
@@ -19,12 +21,28 @@ DEFAULT_TARGET = (2.0, 1.6, 2.2)
 SIZES = ("576p", "1080p", "2160p")
 
 
-def load(path):
-    data = json.load(open(path))
+def load(paths):
+    """One path's runs: the first run's data and each point's best ratio."""
+    data = None
+    best = collections.OrderedDict()
+    for path in paths:
+        d = json.load(open(path))
+        data = data or d
+        for s in d["sweep"]:
+            key = (s["row"], s["size"], s["position"])
+            best[key] = min(best.get(key, s["ratio"]), s["ratio"])
     rows = collections.OrderedDict()
-    for s in data["sweep"]:
-        rows.setdefault(s["row"], collections.defaultdict(list))[s["size"]].append((s["position"], s["ratio"]))
+    for (row, size, position), ratio in best.items():
+        rows.setdefault(row, collections.defaultdict(list))[size].append((position, ratio))
     return data, rows
+
+
+def load_by_isa(paths):
+    """The files grouped by the path they ran on, in order of first appearance."""
+    groups = collections.OrderedDict()
+    for path in paths:
+        groups.setdefault(json.load(open(path))["isa"], []).append(path)
+    return [load(g) for g in groups.values()]
 
 
 def worst(points):
@@ -32,12 +50,12 @@ def worst(points):
     return ratio, pos
 
 
-def sweep_table(runs, before=None):
+def sweep_table(runs, befores=()):
     names = [d["isa"] for d, _ in runs]
     head = "| transition | size | target |"
     rule = "| --- | --- | ---: |"
-    if before:
-        head += " before worst (at) |"
+    for d, _ in befores:
+        head += f" before {d['isa']} worst (at) |"
         rule += " ---: |"
     for n in names:
         head += f" {n} median | {n} worst (at) |"
@@ -51,8 +69,8 @@ def sweep_table(runs, before=None):
                 continue
             target = TARGETS.get(row, DEFAULT_TARGET)[k]
             line = f"| {row} | {size} | {target:.1f} |"
-            if before:
-                pts = before[1].get(row, {}).get(size)
+            for _, brows in befores:
+                pts = brows.get(row, {}).get(size)
                 line += (" %.2f (%.2f) |" % worst(pts)) if pts else " |"
             for _, rows in runs:
                 pts = rows[row][size]
@@ -104,15 +122,15 @@ def plot(runs, path, before=None, count=5):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("results", nargs="+")
-    ap.add_argument("--before")
+    ap.add_argument("--before", action="append", default=[])
     ap.add_argument("--plot")
     a = ap.parse_args()
-    runs = [load(p) for p in a.results]
-    before = load(a.before) if a.before else None
-    sweep_table(runs, before)
-    threads_table(runs[-1][0])
+    runs = load_by_isa(a.results)
+    befores = load_by_isa(a.before)
+    sweep_table(runs, befores)
+    threads_table(next((json.load(open(p)) for p in reversed(a.results) if json.load(open(p)).get("threads")), {}))
     if a.plot:
-        plot(runs, a.plot, before)
+        plot(runs, a.plot, befores[0] if befores else None)
 
 
 if __name__ == "__main__":

@@ -2,16 +2,20 @@
 # Builds the native release and runs the dense sweep (every row at every 0.02
 # of position at 576p, 1080p and 2160p against a frame copy in the same run)
 # once per instruction-set path this CPU runs, then the thread table; prints
-# the tables of docs/performance.md and draws docs/sweep.png.
-#   scripts/bench.sh [--reps N] [--before old.json]
+# the tables of docs/performance.md and draws docs/sweep.png. --runs N sweeps
+# each path N times and keeps each point's best; --before (repeatable) adds
+# the worst ratios of an earlier sweep's JSON.
+#   scripts/bench.sh [--reps N] [--runs N] [--before old.json ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reps=5
+runs=1
 before=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) reps=$2; shift 2 ;;
-    --before) before=(--before "$2"); shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --before) before+=(--before "$2"); shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -21,11 +25,14 @@ cmake --build --preset native --target erasefx_sweep >/dev/null
 dir=build/native/bench
 paths=(sse2)
 grep -qw avx2 /proc/cpuinfo && paths+=(avx2)
+grep -qw avx512vbmi /proc/cpuinfo && paths+=(avx512)
 results=()
 for isa in "${paths[@]}"; do
-  last=$([ "$isa" = "${paths[-1]}" ] && echo --threads || true)
-  ERASEFX_ISA=$isa "$dir/erasefx_sweep" --reps "$reps" $last >"$dir/sweep-$isa.json"
-  results+=("$dir/sweep-$isa.json")
+  for run in $(seq "$runs"); do
+    last=$([ "$isa" = "${paths[-1]}" ] && [ "$run" = 1 ] && echo --threads || true)
+    ERASEFX_ISA=$isa "$dir/erasefx_sweep" --reps "$reps" $last >"$dir/sweep-$isa-$run.json"
+    results+=("$dir/sweep-$isa-$run.json")
+  done
 done
 echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) hardware threads"
 echo "Compiler: $(c++ --version | head -1); flags: -O3 -DNDEBUG -ffp-contract=off (Release)"
