@@ -17,7 +17,6 @@
 // 4Triangle, nTriangle, Triangle2, Triangle3, TrCirque); a row given that is
 // not made of such runs is reported with "mask": false.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -32,21 +31,17 @@
 #include "frame/short_copy.h"
 #include "bench_args.h"
 #include "bench_frame.h"
+#include "bench_timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 using bench::Frame;
 using bench::kSizes;
 using bench::Size;
+using bench::Touch;
 
 const char *const kMaskRows[] = {"erase",     "erase_slide", "bar",       "4Triangle",
                                  "nTriangle", "Triangle2",   "Triangle3", "TrCirque"};
-
-inline void Touch(const Frame &f) {
-    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
-}
 
 // One copy of the replay: n bytes from src to dst.
 struct Run {
@@ -169,46 +164,24 @@ Sample Measure(const TransInfo *row, const Bound &bound, Frame &from, Frame &to,
                double fraction, int reps, double batchSeconds) {
     TransProgress p{};
     p.duration = 1.0;
-    auto call = [&] {
-        p.position = fraction;
-        row->proc(&out.f, &from.f, &to.f, &p);
-        Touch(out);
-    };
-    auto replay = [&] {
-        Replay(bound.runs, efx::CopyBytes);
-        Touch(out);
-    };
-    auto stream = [&] {
-        Replay(bound.runs, efx::StreamBytes);
-        efx::StreamFence();
-        Touch(out);
-    };
-    auto copy = [&](int k) {
-        out.CopyFrom(k % 2 == 0 ? from : to);
-        Touch(out);
-    };
-    call();
-    const auto t0 = Clock::now();
-    call();
-    const double once = std::chrono::duration<double>(Clock::now() - t0).count();
-    const int n = std::max(1, int(batchSeconds / std::max(once, 1e-7)));
-    Sample best{1e30, 1e30, 1e30, 1e30};
-    for (int r = 0; r < reps; ++r) {
-        const auto a = Clock::now();
-        for (int k = 0; k < n; ++k) call();
-        const auto b = Clock::now();
-        for (int k = 0; k < n; ++k) replay();
-        const auto c = Clock::now();
-        for (int k = 0; k < n; ++k) stream();
-        const auto d = Clock::now();
-        for (int k = 0; k < n; ++k) copy(k);
-        const auto e = Clock::now();
-        best.row = std::min(best.row, std::chrono::duration<double>(b - a).count() / n);
-        best.bound = std::min(best.bound, std::chrono::duration<double>(c - b).count() / n);
-        best.streamed = std::min(best.streamed, std::chrono::duration<double>(d - c).count() / n);
-        best.copy = std::min(best.copy, std::chrono::duration<double>(e - d).count() / n);
-    }
-    return best;
+    const std::vector<double> t = bench::BestInTurn(
+        {[&](int) {
+             p.position = fraction;
+             row->proc(&out.f, &from.f, &to.f, &p);
+             Touch(out);
+         },
+         [&](int) {
+             Replay(bound.runs, efx::CopyBytes);
+             Touch(out);
+         },
+         [&](int) {
+             Replay(bound.runs, efx::StreamBytes);
+             efx::StreamFence();
+             Touch(out);
+         },
+         [&](int k) { bench::CopyFrame(out, from, to, k); }},
+        reps, batchSeconds);
+    return {t[0], t[1], t[2], t[3]};
 }
 
 bool SameFrame(const Frame &a, const Frame &b) { return a.y == b.y && a.u == b.u && a.v == b.v; }
@@ -216,35 +189,12 @@ bool SameFrame(const Frame &a, const Frame &b) { return a.y == b.y && a.u == b.u
 }  // namespace
 
 int main(int argc, char **argv) {
-    double step = 0.02, at = -1;
-    int reps = 5;
-    std::vector<std::string> rows(std::begin(kMaskRows), std::end(kMaskRows)), sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--step")
-            step = std::atof(next().c_str());
-        else if (a == "--reps")
-            reps = std::atoi(next().c_str());
-        else if (a == "--rows")
-            rows = bench::Split(next());
-        else if (a == "--sizes")
-            sizes = bench::Split(next());
-        else if (a == "--at")
-            at = std::atof(next().c_str());
-        else {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 2;
-        }
-    }
-    if (!(step > 0) || reps < 1) return 2;
-    const int steps = int(std::lround(1.0 / step));
+    bench::Args args;
+    args.rows.assign(std::begin(kMaskRows), std::end(kMaskRows));
+    if (!bench::ParseArgs(argc, argv, {}, args)) return 2;
+    const std::vector<std::string> &rows = args.rows, &sizes = args.sizes;
+    const double step = args.step;
+    const int reps = args.reps;
 
     std::printf("{\n  \"isa\": \"%s\",\n  \"step\": %g,\n  \"reps\": %d,\n  \"bound\": [",
                 efx::IsaName(efx::ActiveIsa()), step, reps);
@@ -259,9 +209,7 @@ int main(int argc, char **argv) {
                 out(size.width, size.height, full, 13);
             const efx::Geometry g = efx::GeometryOf(out.f);
             const bool streams = efx::StreamsRows(g);  // what the frame helpers pick for this size
-            for (int s = 0; s <= steps; ++s) {
-                if (at >= 0 && s > 0) break;
-                const double f = at >= 0 ? at : s == steps ? 1.0 : s * step;
+            for (const double f : args.Positions()) {
                 const Bound bound = full ? Bound{false, {}} : Derive(row, from, to, out, f);
                 std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"mask\": %s",
                             first ? "" : ",", row->name, size.name, f, bound.mask ? "true" : "false");

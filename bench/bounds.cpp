@@ -20,7 +20,6 @@
 // copy, the replay's, how many copies and tiles the replay makes, and the
 // frame copy's time. Each is the best of `reps` batches of at least 2 ms.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.h"
 #include "bench_frame.h"
+#include "bench_timing.h"
 #include "erasefx/erasefx.h"
 #include "frame/isa.h"
 #include "frame/short_copy.h"
@@ -37,12 +38,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using bench::Frame;
-
-inline void Touch(const Frame &f) {
-    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
-}
+using bench::Touch;
 
 // One replayed write: n bytes at dst of a plane, from `pic` (0 from, 1 to) at
 // src, src + step, ...; tiles: 16 rows of 16 bytes transposed.
@@ -213,67 +210,17 @@ void Replay(const PlaneReplay &r, const uint8_t *from, const uint8_t *to, uint8_
     }
 }
 
-// Best of `reps` batches of at least 2 ms each of `work`, per call.
-template <typename Work>
-double Best(Work work, int reps) {
-    work(0);
-    const auto t0 = Clock::now();
-    work(1);
-    const double once = std::chrono::duration<double>(Clock::now() - t0).count();
-    const int n = std::max(1, int(2e-3 / std::max(once, 1e-7)));
-    double best = 1e30;
-    for (int r = 0; r < reps; ++r) {
-        const auto a = Clock::now();
-        for (int k = 0; k < n; ++k) work(k);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - a).count() / n);
-    }
-    return best;
-}
-
-std::vector<std::string> Split(const std::string &s) {
-    std::vector<std::string> v;
-    size_t a = 0;
-    while (a <= s.size()) {
-        const size_t b = s.find(',', a);
-        v.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
-        if (b == std::string::npos) break;
-        a = b + 1;
-    }
-    return v;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    double step = 0.02, at = -1;
-    int reps = 5;
-    std::vector<std::string> rows, sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char *v = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!v) {
-            std::fprintf(stderr, "%s needs a value\n", a.c_str());
-            return 2;
-        }
-        ++i;
-        if (a == "--rows") rows = Split(v);
-        else if (a == "--sizes") sizes = Split(v);
-        else if (a == "--step") step = std::atof(v);
-        else if (a == "--at") at = std::atof(v);
-        else if (a == "--reps") reps = std::atoi(v);
-        else {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 2;
-        }
-    }
-    if (!(step > 0) || reps < 1) return 2;
-    const int steps = int(1.0 / step + 0.5);
+    bench::Args args;
+    if (!bench::ParseArgs(argc, argv, {}, args)) return 2;
     std::printf("row size position call_ratio replay_ratio copies tiles copy_ms\n");
     for (const bench::Size &size : bench::kSizes) {
-        if (!sizes.empty() && std::find(sizes.begin(), sizes.end(), size.name) == sizes.end()) continue;
+        if (!bench::Wanted(args.sizes, size.name)) continue;
         for (int32_t i = 0; i < GetTransCount(); ++i) {
             const TransInfo *row = GetTransInfo(i);
-            if (!rows.empty() && std::find(rows.begin(), rows.end(), row->name) == rows.end()) continue;
+            if (!bench::Wanted(args.rows, row->name)) continue;
             const bool full = row->flag == 1;
             Frame from(size.width, size.height, full, 11), to(size.width, size.height, full, 12),
                 out(size.width, size.height, full, 13);
@@ -282,9 +229,7 @@ int main(int argc, char **argv) {
             uint64_t s = 7;
             for (auto &w : g_windValues) w = uint32_t((s = s * 6364136223846793005ull + 1) >> 32);
             const Proc traced = std::strcmp(row->name, "wind") == 0 ? &WindFixed : row->proc;
-            for (int st = 0; st <= steps; ++st) {
-                const double f = at >= 0 ? at : (st == steps ? 1.0 : st * step);
-                if (at >= 0 && st > 0) break;
+            for (const double f : args.Positions()) {
                 PlaneReplay plane[3];
                 size_t copies = 0, tiles = 0;
                 for (int k = 0; k < 3; ++k) {
@@ -300,32 +245,22 @@ int main(int argc, char **argv) {
                 }
                 TransProgress p{};
                 p.duration = 1.0;
-                double callBest = 1e30, replayBest = 1e30, copyBest = 1e30;
                 // Call, replay and copy in turn, each the best of its batches.
-                for (int r = 0; r < reps; ++r) {
-                    callBest = std::min(callBest, Best(
-                                                      [&](int) {
-                                                          p.position = f;
-                                                          row->proc(&out.f, &from.f, &to.f, &p);
-                                                          Touch(out);
-                                                      },
-                                                      1));
-                    replayBest = std::min(replayBest, Best(
-                                                          [&](int) {
-                                                              for (int k = 0; k < 3; ++k)
-                                                                  Replay(plane[k], PlaneOf(from, k).data(),
-                                                                         PlaneOf(to, k).data(), PlaneOf(out, k).data(),
-                                                                         k == 0 ? out.f.yPitch : out.f.uPitch);
-                                                              Touch(out);
-                                                          },
-                                                          1));
-                    copyBest = std::min(copyBest, Best(
-                                                      [&](int k) {
-                                                          out.CopyFrom(k % 2 == 0 ? from : to);
-                                                          Touch(out);
-                                                      },
-                                                      1));
-                }
+                const std::vector<double> t = bench::BestInTurn(
+                    {[&](int) {
+                         p.position = f;
+                         row->proc(&out.f, &from.f, &to.f, &p);
+                         Touch(out);
+                     },
+                     [&](int) {
+                         for (int k = 0; k < 3; ++k)
+                             Replay(plane[k], PlaneOf(from, k).data(), PlaneOf(to, k).data(), PlaneOf(out, k).data(),
+                                    k == 0 ? out.f.yPitch : out.f.uPitch);
+                         Touch(out);
+                     },
+                     [&](int k) { bench::CopyFrame(out, from, to, k); }},
+                    args.reps, 2e-3);
+                const double callBest = t[0], replayBest = t[1], copyBest = t[2];
                 std::printf("%s %s %.2f %.3f %.3f %zu %zu %.4f\n", row->name, size.name, f, callBest / copyBest,
                             replayBest / copyBest, copies, tiles, copyBest * 1e3);
                 std::fflush(stdout);

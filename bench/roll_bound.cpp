@@ -9,7 +9,6 @@
 //
 //   erasefx_roll_bound [--step 0.02] [--reps 5] [--sizes 576p,1080p] [--at position]
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,15 +23,12 @@
 #include "transitions/rows/roll_widths.h"
 #include "bench_args.h"
 #include "bench_frame.h"
+#include "bench_timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using bench::Frame;
-
-inline void Touch(const Frame &f) {
-    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
-}
+using bench::Touch;
 
 // One copy of the replay: bytes [j0, j1) of a row, read from `src` at j0 + shift.
 struct Span {
@@ -76,86 +72,40 @@ void Replay(const std::vector<Span> &spans, Copy copy) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    double step = 0.02, at = -1;
-    int reps = 5;
-    std::vector<std::string> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--step")
-            step = std::atof(next().c_str());
-        else if (a == "--reps")
-            reps = std::atoi(next().c_str());
-        else if (a == "--sizes")
-            sizes = bench::Split(next());
-        else if (a == "--at")
-            at = std::atof(next().c_str());
-        else {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 2;
-        }
-    }
-    if (!(step > 0) || reps < 1) return 2;
-    const TransInfo *roll = nullptr;
-    for (int32_t i = 0; i < GetTransCount(); ++i)
-        if (std::strcmp(GetTransInfo(i)->name, "roll") == 0) roll = GetTransInfo(i);
+    bench::Args args;
+    if (!bench::ParseArgs(argc, argv, {}, args)) return 2;
+    const TransInfo *roll = bench::FindRow("roll");
     if (!roll) return 1;
-    const int steps = int(std::lround(1.0 / step));
+    const int reps = args.reps;
     std::printf("{\n  \"isa\": \"%s\",\n  \"reps\": %d,\n  \"bound\": [", efx::IsaName(efx::ActiveIsa()), reps);
     bool first = true;
     for (const bench::Size &size : bench::kSizes) {
-        if (!bench::Wanted(sizes, size.name)) continue;
+        if (!bench::Wanted(args.sizes, size.name)) continue;
         Frame from(size.width, size.height, false, 11), to(size.width, size.height, false, 12),
             out(size.width, size.height, false, 13);
         const bool streams = efx::StreamsRows(efx::GeometryOf(out.f));
-        for (int s = 0; s <= steps; ++s) {
-            const double f = at >= 0 ? at : s == steps ? 1.0 : s * step;
-            if (at >= 0 && s > 0) break;
+        for (const double f : args.Positions()) {
             const std::vector<Span> spans = RollSpans(from, to, out, f);
             TransProgress p{};
             p.duration = 1.0;
-            auto call = [&] {
-                p.position = f;
-                roll->proc(&out.f, &from.f, &to.f, &p);
-                Touch(out);
-            };
-            auto replay = [&] {
-                if (streams) {
-                    Replay(spans, efx::StreamLineCopy{});
-                    efx::StreamFence();
-                } else {
-                    Replay(spans, efx::ExactCopy{});
-                }
-                Touch(out);
-            };
-            auto copy = [&](int k) {
-                out.CopyFrom(k % 2 == 0 ? from : to);
-                Touch(out);
-            };
-            call();
-            const auto t0 = Clock::now();
-            call();
-            const double once = std::chrono::duration<double>(Clock::now() - t0).count();
-            const int n = std::max(1, int(2e-3 / std::max(once, 1e-7)));
-            double bestRow = 1e30, bestBound = 1e30, bestCopy = 1e30;
-            for (int r = 0; r < reps; ++r) {
-                const auto a = Clock::now();
-                for (int k = 0; k < n; ++k) call();
-                const auto b = Clock::now();
-                for (int k = 0; k < n; ++k) replay();
-                const auto c = Clock::now();
-                for (int k = 0; k < n; ++k) copy(k);
-                const auto d = Clock::now();
-                bestRow = std::min(bestRow, std::chrono::duration<double>(b - a).count() / n);
-                bestBound = std::min(bestBound, std::chrono::duration<double>(c - b).count() / n);
-                bestCopy = std::min(bestCopy, std::chrono::duration<double>(d - c).count() / n);
-            }
+            const std::vector<double> t = bench::BestInTurn(
+                {[&](int) {
+                     p.position = f;
+                     roll->proc(&out.f, &from.f, &to.f, &p);
+                     Touch(out);
+                 },
+                 [&](int) {
+                     if (streams) {
+                         Replay(spans, efx::StreamLineCopy{});
+                         efx::StreamFence();
+                     } else {
+                         Replay(spans, efx::ExactCopy{});
+                     }
+                     Touch(out);
+                 },
+                 [&](int k) { bench::CopyFrame(out, from, to, k); }},
+                reps, 2e-3);
+            const double bestRow = t[0], bestBound = t[1], bestCopy = t[2];
             std::printf("%s\n    {\"row\": \"roll\", \"size\": \"%s\", \"position\": %.4f, \"spans\": %zu, "
                         "\"streams\": %s, \"ms\": %.5f, \"bound_ms\": %.5f, \"copy_ms\": %.5f, \"ratio\": %.4f, "
                         "\"bound_ratio\": %.4f}",

@@ -6,7 +6,7 @@
 // Writes JSON to stdout.
 //
 //   erasefx_sweep [--step 0.02] [--reps 5] [--rows a,b] [--sizes 576p,1080p]
-//                 [--at position] [--threads] [--no-sweep]
+//                 [--at p[,p ...]] [--threads] [--no-sweep]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,6 +24,7 @@
 #include "frame/isa.h"
 #include "bench_args.h"
 #include "bench_frame.h"
+#include "bench_timing.h"
 
 namespace {
 
@@ -32,50 +33,29 @@ using Clock = std::chrono::steady_clock;
 using bench::Frame;
 using bench::kSizes;
 using bench::Size;
-using bench::Split;
+using bench::Touch;
 using bench::Wanted;
-
-// Keeps the compiler from dropping the stores of a timed loop.
-inline void Touch(const Frame &f) {
-    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
-}
 
 struct Sample {
     double seconds, copySeconds;
 };
 
-// Per call: the best of `reps` batches, each batch of calls followed by as
-// many frame copies, so both see the same machine state. A batch lasts at
-// least about `batchSeconds`.
+// Per call: the best of `reps` batches of calls, each followed by as many
+// frame copies, so both see the same machine state; a batch lasts at least
+// about `batchSeconds`.
 Sample Measure(const TransInfo *row, Frame &from, Frame &to, Frame &out, double fraction, int reps,
                double batchSeconds) {
     TransProgress p{};
     p.duration = 1.0;
-    auto call = [&] {
-        p.position = fraction;  // six transitions write the shaped value back
-        row->proc(&out.f, &from.f, &to.f, &p);
-        Touch(out);
-    };
-    auto copy = [&](int k) {
-        out.CopyFrom(k % 2 == 0 ? from : to);
-        Touch(out);
-    };
-    call();
-    const auto t0 = Clock::now();
-    call();
-    const double once = std::chrono::duration<double>(Clock::now() - t0).count();
-    const int n = std::max(1, int(batchSeconds / std::max(once, 1e-7)));
-    double best = 1e30, bestCopy = 1e30;
-    for (int r = 0; r < reps; ++r) {
-        const auto a = Clock::now();
-        for (int k = 0; k < n; ++k) call();
-        const auto b = Clock::now();
-        for (int k = 0; k < n; ++k) copy(k);
-        const auto c = Clock::now();
-        best = std::min(best, std::chrono::duration<double>(b - a).count() / n);
-        bestCopy = std::min(bestCopy, std::chrono::duration<double>(c - b).count() / n);
-    }
-    return {best, bestCopy};
+    const std::vector<double> best = bench::BestInTurn(
+        {[&](int) {
+             p.position = fraction;  // six transitions write the shaped value back
+             row->proc(&out.f, &from.f, &to.f, &p);
+             Touch(out);
+         },
+         [&](int k) { bench::CopyFrame(out, from, to, k); }},
+        reps, batchSeconds);
+    return {best[0], best[1]};
 }
 
 // Frames per second of `threads` threads, each rendering (at every 0.02 of
@@ -123,40 +103,12 @@ double Throughput(const TransInfo *row, const Size &size, int threads, double se
 }  // namespace
 
 int main(int argc, char **argv) {
-    double step = 0.02, at = -1;
-    int reps = 5;
-    bool threads = false, sweep = true;
-    std::vector<std::string> rows, sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--step")
-            step = std::atof(next().c_str());
-        else if (a == "--reps")
-            reps = std::atoi(next().c_str());
-        else if (a == "--rows")
-            rows = Split(next());
-        else if (a == "--sizes")
-            sizes = Split(next());
-        else if (a == "--at")
-            at = std::atof(next().c_str());
-        else if (a == "--threads")
-            threads = true;
-        else if (a == "--no-sweep")
-            sweep = false;
-        else {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 2;
-        }
-    }
-    if (!(step > 0) || reps < 1) return 2;
-    const int steps = int(std::lround(1.0 / step));
+    bench::Args args;
+    if (!bench::ParseArgs(argc, argv, {"--threads", "--no-sweep"}, args)) return 2;
+    const bool threads = args.Has("--threads"), sweep = !args.Has("--no-sweep");
+    const std::vector<std::string> &rows = args.rows, &sizes = args.sizes;
+    const double step = args.step;
+    const int reps = args.reps;
 
     std::printf("{\n  \"isa\": \"%s\",\n  \"step\": %g,\n  \"reps\": %d,\n  \"sweep\": [", efx::IsaName(efx::ActiveIsa()),
                 step, reps);
@@ -170,9 +122,7 @@ int main(int argc, char **argv) {
                 const bool full = row->flag == 1;
                 Frame from(size.width, size.height, full, 11), to(size.width, size.height, full, 12),
                     out(size.width, size.height, full, 13);
-                for (int s = 0; s <= steps; ++s) {
-                    const double f = at >= 0 ? at : s == steps ? 1.0 : s * step;
-                    if (at >= 0 && s > 0) break;
+                for (const double f : args.Positions()) {
                     const Sample m = Measure(row, from, to, out, f, reps, 2e-3);
                     std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"ms\": %.5f, "
                                 "\"copy_ms\": %.5f, \"ratio\": %.4f}",

@@ -11,7 +11,7 @@
 //
 //   erasefx_turn_bound [--sizes 576p,1080p,2160p] [--at 0.34,0.4,0.68] [--reps 5]
 #include <algorithm>
-#include <chrono>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "bench_args.h"
 #include "bench_frame.h"
+#include "bench_timing.h"
 #include "frame/isa.h"
 #include "frame/numeric.h"
 #include "frame/shaping.h"
@@ -30,12 +32,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using bench::Frame;
+using bench::Touch;
 
-inline void Touch(const Frame &f) {
-    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
-}
 
 // One drawn row as turn draws it: its source row and column of every pixel.
 struct MapRow {
@@ -301,46 +300,22 @@ bool SameAsTurn(const TransInfo *turn, double fraction, const std::vector<PairPl
     return !plans.empty();
 }
 
-std::vector<std::string> Split(const std::string &s) {
-    std::vector<std::string> v;
-    size_t a = 0;
-    while (a <= s.size()) {
-        const size_t b = s.find(',', a);
-        v.push_back(s.substr(a, b == std::string::npos ? std::string::npos : b - a));
-        if (b == std::string::npos) break;
-        a = b + 1;
-    }
-    return v;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::vector<std::string> sizes = {"576p", "1080p", "2160p"}, at = {"0.34", "0.4", "0.68"};
-    int reps = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--sizes") sizes = Split(argv[i + 1]);
-        else if (a == "--at") at = Split(argv[i + 1]);
-        else if (a == "--reps") reps = std::atoi(argv[i + 1]);
-        else {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 2;
-        }
-    }
+    bench::Args args;
+    if (!bench::ParseArgs(argc, argv, {}, args)) return 2;
+    if (args.at.empty()) args.at = {0.34, 0.4, 0.68};
     const efx::Isa isas[] = {efx::Isa::Sse2, efx::Isa::Avx2, efx::Isa::Avx512};
-    const TransInfo *turn = nullptr;
-    for (int32_t i = 0; i < GetTransCount(); ++i)
-        if (std::strcmp(GetTransInfo(i)->name, "turn") == 0) turn = GetTransInfo(i);
+    const TransInfo *turn = bench::FindRow("turn");
     if (!turn) return 1;
     std::printf("{\n  \"bound\": [");
     bool firstLine = true;
     for (const bench::Size &size : bench::kSizes) {
-        if (std::find(sizes.begin(), sizes.end(), size.name) == sizes.end()) continue;
+        if (!bench::Wanted(args.sizes, size.name)) continue;
         Frame from(size.width, size.height, false, 1), to(size.width, size.height, false, 2),
             out(size.width, size.height, false, 3);
-        for (const std::string &pos : at) {
-            const double fraction = std::atof(pos.c_str());
+        for (const double fraction : args.at) {
             const std::vector<MapRow> rows = TurnRows(fraction, size.width, size.height);
             const Frame &src = fraction < 0.5 ? from : to;
             for (int path = kSse2; path <= kAvx512; ++path) {
@@ -352,28 +327,14 @@ int main(int argc, char **argv) {
                     return 1;
                 }
                 for (const bool hot : {false, true}) {
-                    const auto replay = [&] {
-                        Replay(path, hot, plans, rows, src, out);
-                        Touch(out);
-                    };
-                    replay();
-                    const auto t0 = Clock::now();
-                    replay();
-                    const double once = std::chrono::duration<double>(Clock::now() - t0).count();
-                    const int n = std::max(1, int(0.02 / std::max(once, 1e-7)));
-                    double best = 1e30, bestCopy = 1e30;
-                    for (int r = 0; r < reps; ++r) {
-                        const auto a = Clock::now();
-                        for (int k = 0; k < n; ++k) replay();
-                        const auto b = Clock::now();
-                        for (int k = 0; k < n; ++k) {
-                            out.CopyFrom(k % 2 == 0 ? from : to);
-                            Touch(out);
-                        }
-                        const auto c = Clock::now();
-                        best = std::min(best, std::chrono::duration<double>(b - a).count() / n);
-                        bestCopy = std::min(bestCopy, std::chrono::duration<double>(c - b).count() / n);
-                    }
+                    const std::vector<double> t = bench::BestInTurn(
+                        {[&](int) {
+                             Replay(path, hot, plans, rows, src, out);
+                             Touch(out);
+                         },
+                         [&](int k) { bench::CopyFrame(out, from, to, k); }},
+                        args.reps, 0.02);
+                    const double best = t[0], bestCopy = t[1];
                     std::printf("%s\n    {\"path\": \"%s\", \"maps\": \"%s\", \"size\": \"%s\", \"position\": %.4f, "
                                 "\"ms\": %.5f, \"copy_ms\": %.5f, \"ratio\": %.4f}",
                                 firstLine ? "" : ",", efx::IsaName(isas[path]), hot ? "hot" : "own", size.name,
