@@ -186,7 +186,40 @@ PlaneReplay Build(const std::vector<int> &pic, const std::vector<int64_t> &src, 
     return r;
 }
 
-void Replay(const PlaneReplay &r, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t pitch) {
+// One copy with its places resolved, ready to replay.
+struct Op {
+    const uint8_t *src;
+    uint8_t *dst;
+    int64_t step;
+    int32_t n;
+};
+
+// Every plane's copies in the order the rows write them: luma rows 2c and
+// 2c + 1, then chroma row c of each plane (full-resolution planes: row y of
+// each in turn), so the replay walks the frames as a call does.
+std::vector<Op> Ordered(const PlaneReplay *plane, Frame &from, Frame &to, Frame &out, bool full) {
+    struct Keyed {
+        int64_t band;
+        int k;
+        Op op;
+    };
+    std::vector<Keyed> all;
+    for (int k = 0; k < 3; ++k) {
+        const int64_t pitch = k == 0 ? out.f.yPitch : out.f.uPitch;
+        for (const Copy &c : plane[k].copies) {
+            const int64_t row = c.dst / pitch, band = k == 0 && !full ? row / 2 : row;
+            all.push_back({band, k, {(c.pic ? PlaneOf(to, k) : PlaneOf(from, k)).data() + c.src,
+                                     PlaneOf(out, k).data() + c.dst, c.step, c.n}});
+        }
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Keyed &a, const Keyed &b) { return a.band != b.band ? a.band < b.band : a.k < b.k; });
+    std::vector<Op> ops;
+    for (const Keyed &e : all) ops.push_back(e.op);
+    return ops;
+}
+
+void ReplayTiles(const PlaneReplay &r, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t pitch) {
     // Tiles side by side in the source and one below the other in `out` go
     // to the transposing kernel of this call's path together, as in the call.
     const efx::Isa isa = efx::ActiveIsa();
@@ -200,12 +233,14 @@ void Replay(const PlaneReplay &r, const uint8_t *from, const uint8_t *to, uint8_
                             int32_t(n));
         k += n;
     }
-    for (const Copy &c : r.copies) {
-        const uint8_t *s = (c.pic ? to : from) + c.src;
+}
+
+void ReplayCopies(const std::vector<Op> &ops) {
+    for (const Op &c : ops) {
         if (c.step == 1) {
-            efx::CopyBytes(s, out + c.dst, size_t(c.n));
+            efx::CopyBytes(c.src, c.dst, size_t(c.n));
         } else {
-            for (int32_t t = 0; t < c.n; ++t) out[c.dst + t] = s[c.step * t];
+            for (int32_t t = 0; t < c.n; ++t) c.dst[t] = c.src[c.step * t];
         }
     }
 }
@@ -245,6 +280,7 @@ int main(int argc, char **argv) {
                 }
                 TransProgress p{};
                 p.duration = 1.0;
+                const std::vector<Op> ops = Ordered(plane, from, to, out, full);
                 // Call, replay and copy in turn, each the best of its batches.
                 const std::vector<double> t = bench::BestInTurn(
                     {[&](int) {
@@ -254,8 +290,9 @@ int main(int argc, char **argv) {
                      },
                      [&](int) {
                          for (int k = 0; k < 3; ++k)
-                             Replay(plane[k], PlaneOf(from, k).data(), PlaneOf(to, k).data(), PlaneOf(out, k).data(),
-                                    k == 0 ? out.f.yPitch : out.f.uPitch);
+                             ReplayTiles(plane[k], PlaneOf(from, k).data(), PlaneOf(to, k).data(),
+                                         PlaneOf(out, k).data(), k == 0 ? out.f.yPitch : out.f.uPitch);
+                         ReplayCopies(ops);
                          Touch(out);
                      },
                      [&](int k) { bench::CopyFrame(out, from, to, k); }},
