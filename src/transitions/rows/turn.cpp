@@ -535,11 +535,20 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
     const int64_t minRun = isa == Isa::Sse2 ? kMinRun : int64_t(1) << 40;
     // Neighbouring rows mostly share their edge: their maps are kept.
     ResampleMaps maps;
+    // The chroma rows [c0, c1) hold a drawn luma row; those above and below
+    // are black, each band in one fill over the whole pitch.
+    const int32_t c0 = int32_t(card.y0 / 2), c1 = std::min(int32_t((card.y1 + 1) / 2), cRows);
+    FillBlock(out.y, g.yPitch, 2 * c0, kBlackY);
+    FillBlock(out.u, g.uPitch, c0, kBlackC);
+    FillBlock(out.v, g.uPitch, c0, kBlackC);
+    FillBlock(out.y + At(2 * c1, g.yPitch, 0), g.yPitch, g.height - 2 * c1, kBlackY);
+    FillBlock(out.u + At(c1, g.uPitch, 0), g.uPitch, cRows - c1, kBlackC);
+    FillBlock(out.v + At(c1, g.uPitch, 0), g.uPitch, cRows - c1, kBlackC);
     // Each pair planned a pair ahead: its divisions then overlap the drawing.
-    CardRow nextE = PlanRow(card, src, g, 0, CardRow{}), nextO = PlanRow(card, src, g, 1, nextE);
-    for (int32_t cr = 0; cr < cRows; ++cr) {
+    CardRow nextE = PlanRow(card, src, g, 2 * c0, CardRow{}), nextO = PlanRow(card, src, g, 2 * c0 + 1, nextE);
+    for (int32_t cr = c0; cr < c1; ++cr) {
         CardRow e = nextE, od = nextO;
-        if (cr + 1 < cRows) {
+        if (cr + 1 < c1) {
             nextE = PlanRow(card, src, g, 2 * cr + 2, od);
             nextO = PlanRow(card, src, g, 2 * cr + 3, nextE);
         }
