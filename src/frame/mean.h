@@ -8,6 +8,8 @@
 
 #if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace efx {
@@ -27,6 +29,26 @@ inline void RunningMeanOfFour(const uint8_t *e0, const uint8_t *e1, const uint8_
         const v128_t u = wasm_i16x8_q15mulr_sat(wasm_i16x8_sub(x, one), third);
         const v128_t m = wasm_u16x8_shr(wasm_i16x8_add(wasm_u16x8_load8x8(o1 + i), wasm_i16x8_mul(u, three)), 2);
         wasm_v128_store64_lane(dst + i, wasm_u8x16_narrow_i16x8(m, m), 0);
+    }
+#elif defined(__SSE2__)
+    // Sixteen lanes at a time, in two halves of eight: the division by 3 of
+    // x <= 765 as the high half of x * 21846, which equals floor(x / 3) there.
+    const __m128i zero = _mm_setzero_si128(), third = _mm_set1_epi16(21846);
+    const auto half = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+        const __m128i t = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+        const __m128i u = _mm_mulhi_epu16(_mm_add_epi16(c, _mm_add_epi16(t, t)), third);
+        return _mm_srli_epi16(_mm_add_epi16(d, _mm_add_epi16(u, _mm_add_epi16(u, u))), 2);
+    };
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e0 + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e1 + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o0 + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(o1 + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
+                                _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero),
+                                _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
     }
 #endif
     for (; i < n; ++i) {
