@@ -36,12 +36,6 @@ int FourTriangleRows::Runs(int32_t i, ColumnRun runs[4]) {
         const int64_t d0 = first(spanX_ - jHi, spanX_);
         if (d0 <= spanX_) runs[n++] = {0, int32_t(spanX_ - d0 + 1)};
     }
-    if (apexRight_ < width_) {
-        // Columns j = apexRight + d for d in [max(-apexRight, 0), width - 1 - apexRight].
-        const int64_t hi = width_ - 1 - apexRight_;
-        const int64_t d0 = first(std::max<int64_t>(-apexRight_, 0), hi);
-        if (d0 <= hi) runs[n++] = {int32_t(apexRight_ + d0), width_};
-    }
     auto middle = [&](int64_t t) {
         const int64_t b = std::max<int64_t>(int64_t(cx_) - t, 0), e = std::min<int64_t>(int64_t(cx_) + t + 1, width_);
         if (b < e) runs[n++] = {int32_t(b), int32_t(e)};
@@ -49,7 +43,14 @@ int FourTriangleRows::Runs(int32_t i, ColumnRun runs[4]) {
     if (i <= spanY_) middle(TriangleHalf(slopeY_, spanY_ - i));
     if (i >= apexBottom_) middle(TriangleHalf(slopeY_, i - apexBottom_));
 
-    // At most four, nearly in order: an insertion sort.
+    if (apexRight_ < width_) {
+        // Columns j = apexRight + d for d in [max(-apexRight, 0), width - 1 - apexRight].
+        const int64_t hi = width_ - 1 - apexRight_;
+        const int64_t d0 = first(std::max<int64_t>(-apexRight_, 0), hi);
+        if (d0 <= hi) runs[n++] = {int32_t(apexRight_ + d0), width_};
+    }
+    // Left, middle, right: already in order unless an inset is negative, so the
+    // insertion sort after them costs a predicted comparison per run.
     for (int k = 1; k < n; ++k)
         for (int at = k; at > 0 && runs[at - 1].begin > runs[at].begin; --at) std::swap(runs[at - 1], runs[at]);
     return n;
