@@ -1,0 +1,227 @@
+// The bound of a row drawn as a per-byte select of two pictures: its
+// output's one-bit-per-column masks, found once, replayed through the bit
+// select with no planning at all ("select": every row read from both
+// pictures), and again with the runs of at least --long bytes copied from
+// their one picture and only the bytes between them selected ("mixed"),
+// each timed against the row itself and a three-plane memcpy of the same
+// frame in the same run. Both replays are checked to rebuild the rendered
+// frame byte for byte first. Writes JSON to stdout.
+//
+//   erasefx_select_bound [--rows TrCirque] [--sizes 576p,1080p] [--at 0.5]
+//                        [--step 0.02] [--reps 5] [--long 64]
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "erasefx/erasefx.h"
+#include "frame/isa.h"
+#include "frame/planes.h"
+#include "frame/select_bits.h"
+#include "bench_args.h"
+#include "bench_frame.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bench::Frame;
+
+inline void Touch(const Frame &f) {
+    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
+}
+
+// One plane row of the replay: its mask (bit set: `to`), its rows and its
+// pieces: copies from one picture (pic 1 `to`, 0 `from`) or selects (pic 2).
+struct Piece {
+    int32_t k, n, pic;
+};
+struct Row {
+    std::vector<uint64_t> bits;
+    efx::SelectRow sel;
+    std::vector<Piece> pieces;
+};
+
+// Masks and pieces of every plane row of `out`: a byte equal in both
+// pictures keeps the picture of the byte before it.
+std::vector<Row> Derive(const Frame &from, const Frame &to, Frame &replay, const Frame &out, int32_t longRun) {
+    std::vector<Row> rows;
+    const int32_t w = out.f.width, h = out.f.height, cw = (w + 1) / 2, ch = efx::ChromaRows(h);
+    auto plane = [&](const std::vector<uint8_t> &f, const std::vector<uint8_t> &t, std::vector<uint8_t> &o,
+                     const std::vector<uint8_t> &ref, int32_t pitch, int32_t n, int32_t r) {
+        Row row;
+        const size_t at = size_t(pitch) * r;
+        row.bits.assign(size_t(n) / 64 + 2, 0);
+        row.sel = {t.data() + at, f.data() + at, o.data() + at};
+        int prev = 0, runPic = -1, runStart = 0, selStart = 0;
+        auto endRun = [&](int32_t j) {
+            if (runPic < 0) return;
+            if (j - runStart >= longRun) {
+                if (runStart > selStart) row.pieces.push_back({selStart, runStart - selStart, 2});
+                row.pieces.push_back({runStart, j - runStart, runPic});
+                selStart = j;
+            }
+        };
+        for (int32_t j = 0; j < n; ++j) {
+            const uint8_t b = ref[at + j];
+            const int pic = b == t[at + j] && b != f[at + j] ? 1 : b == f[at + j] && b != t[at + j] ? 0 : prev;
+            if (pic) row.bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
+            if (pic != runPic) {
+                endRun(j);
+                runPic = pic, runStart = j;
+            }
+            prev = pic;
+        }
+        endRun(n);
+        if (n > selStart) row.pieces.push_back({selStart, n - selStart, 2});
+        rows.push_back(std::move(row));
+    };
+    for (int32_t r = 0; r < h; ++r) plane(from.y, to.y, replay.y, out.y, out.f.yPitch, w, r);
+    for (int32_t r = 0; r < ch; ++r) plane(from.u, to.u, replay.u, out.u, out.f.uPitch, cw, r);
+    for (int32_t r = 0; r < ch; ++r) plane(from.v, to.v, replay.v, out.v, out.f.vPitch, cw, r);
+    return rows;
+}
+
+void ReplaySelect(efx::Isa isa, const std::vector<Row> &rows) {
+    for (const Row &r : rows) {
+        const size_t n = size_t(r.pieces.back().k + r.pieces.back().n);
+        efx::SelectBitsRows(isa, r.bits.data(), n, &r.sel, 1);
+    }
+}
+
+void ReplayMixed(efx::Isa isa, const std::vector<Row> &rows) {
+    for (const Row &r : rows)
+        for (const Piece &p : r.pieces) {
+            if (p.pic == 2) {
+                // The select of bits [k, k + n): the rows and mask from column k (k is a multiple of 64 or 0
+                // only after a copy; the mask is read from its word with the shift the select takes).
+                if (p.k % 64 == 0) {
+                    const efx::SelectRow s{r.sel.a + p.k, r.sel.b + p.k, r.sel.dst + p.k};
+                    efx::SelectBitsRows(isa, r.bits.data() + p.k / 64, size_t(p.n), &s, 1);
+                } else {
+                    uint64_t local[64 + 2];
+                    const int32_t words = (p.n + 63) / 64;
+                    for (int32_t q = 0; q <= words && q < 64; ++q)
+                        local[q] = efx::BitsFrom(r.bits.data(), size_t(p.k) + 64 * size_t(q));
+                    const efx::SelectRow s{r.sel.a + p.k, r.sel.b + p.k, r.sel.dst + p.k};
+                    efx::SelectBitsRows(isa, local, size_t(p.n), &s, 1);
+                }
+            } else {
+                std::memcpy(r.sel.dst + p.k, (p.pic ? r.sel.a : r.sel.b) + p.k, size_t(p.n));
+            }
+        }
+}
+
+// Best per-call seconds of `reps` batches of each of: fn(0) the row, fn(1)
+// the select replay, fn(2) the mixed replay, fn(3) the frame copy.
+template <typename Fn>
+void Measure(Fn fn, int reps, double out[4]) {
+    for (int m = 0; m < 4; ++m) out[m] = 1e9;
+    int calls = 1;
+    for (;;) {
+        const auto t0 = Clock::now();
+        for (int c = 0; c < calls; ++c) fn(0);
+        if (std::chrono::duration<double>(Clock::now() - t0).count() > 2e-3 || calls > (1 << 20)) break;
+        calls *= 2;
+    }
+    for (int r = 0; r < reps; ++r)
+        for (int m = 0; m < 4; ++m) {
+            const auto t0 = Clock::now();
+            for (int c = 0; c < calls; ++c) fn(m);
+            out[m] = std::min(out[m], std::chrono::duration<double>(Clock::now() - t0).count() / calls);
+        }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> rowNames{"TrCirque"}, sizes{"576p", "1080p", "2160p"};
+    double step = 0.02, at = -1;
+    int reps = 5, longRun = 64;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "%s needs a value\n", a.c_str());
+            return 2;
+        }
+        const char *v = argv[++i];
+        if (a == "--rows") rowNames = bench::Split(v);
+        else if (a == "--sizes") sizes = bench::Split(v);
+        else if (a == "--at") at = std::atof(v);
+        else if (a == "--step") step = std::atof(v);
+        else if (a == "--reps") reps = std::max(1, std::atoi(v));
+        else if (a == "--long") longRun = std::max(1, std::atoi(v));
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    const efx::Isa isa = efx::ActiveIsa();
+    std::printf("{\n  \"isa\": \"%s\",\n  \"long\": %d,\n  \"bound\": [", efx::IsaName(isa), longRun);
+    const char *sep = "";
+    bool exact = true;
+    for (const bench::Size &size : bench::kSizes) {
+        if (!bench::Wanted(sizes, size.name)) continue;
+        for (int32_t i = 0; i < GetTransCount(); ++i) {
+            const TransInfo *row = GetTransInfo(i);
+            if (!bench::Wanted(rowNames, row->name)) continue;
+            Frame from(size.width, size.height, false, 1), to(size.width, size.height, false, 2),
+                out(size.width, size.height, false, 3), replay(size.width, size.height, false, 4);
+            const int steps = at >= 0 ? 1 : int(1 / step + 0.5) + 1;
+            for (int s = 0; s < steps; ++s) {
+                const double f = at >= 0 ? at : s * step;
+                TransProgress p{};
+                p.duration = 1.0;
+                p.position = f;
+                row->proc(&out.f, &from.f, &to.f, &p);
+                const std::vector<Row> rows = Derive(from, to, replay, out, longRun);
+                size_t pieces = 0, selected = 0;
+                for (const Row &r : rows)
+                    for (const Piece &q : r.pieces) ++pieces, selected += q.pic == 2 ? size_t(q.n) : 0;
+                // The padding as rendered, the rows' bytes cleared before each replay.
+                replay.CopyFrom(out);
+                auto clear = [&] {
+                    for (const Row &r : rows) std::memset(r.sel.dst, 0, size_t(r.pieces.back().k + r.pieces.back().n));
+                };
+                clear();
+                ReplaySelect(isa, rows);
+                bool same = replay.y == out.y && replay.u == out.u && replay.v == out.v;
+                clear();
+                ReplayMixed(isa, rows);
+                same = same && replay.y == out.y && replay.u == out.u && replay.v == out.v;
+                exact = exact && same;
+                double t[4];
+                Measure(
+                    [&](int m) {
+                        if (m == 0) {
+                            p.position = f;
+                            row->proc(&out.f, &from.f, &to.f, &p);
+                            Touch(out);
+                        } else if (m == 1) {
+                            ReplaySelect(isa, rows);
+                            Touch(replay);
+                        } else if (m == 2) {
+                            ReplayMixed(isa, rows);
+                            Touch(replay);
+                        } else {
+                            out.CopyFrom(from);
+                            Touch(out);
+                        }
+                    },
+                    reps, t);
+                const size_t bytes = size_t(size.width) * size.height + 2 * size_t((size.width + 1) / 2) * efx::ChromaRows(size.height);
+                std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"exact\": %s, "
+                            "\"selected_share\": %.3f, \"pieces\": %zu, \"copy_ms\": %.5f, \"ratio\": %.4f, "
+                            "\"select_ratio\": %.4f, \"mixed_ratio\": %.4f}",
+                            sep, row->name, size.name, f, same ? "true" : "false", double(selected) / double(bytes),
+                            pieces, t[3] * 1e3, t[0] / t[3], t[1] / t[3], t[2] / t[3]);
+                sep = ",";
+            }
+        }
+    }
+    std::printf("\n  ]\n}\n");
+    return exact ? 0 : 1;
+}
