@@ -134,10 +134,14 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     RingEdges edges(kTop);
     auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) { CopyColumns(base, out, rp, j0, j1); };
 
+    // Past the last-level cache the rows go top to bottom, each planned; the
+    // mirrored pairs where the caches hold the frames, and on AVX-512, whose
+    // select from the bits gains nothing from the order (as measured).
+    const bool streams = StreamsRows(g) && isa != Isa::Avx512;
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t mirror = 2 * cy - i;
-        if (i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
-        const RowPair rp(g, i, i < cy && mirror < g.height ? int32_t(mirror) : -1);
+        if (!streams && i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
+        const RowPair rp(g, i, !streams && i < cy && mirror < g.height ? int32_t(mirror) : -1);
         const int64_t dy = i < cy ? cy - i : i - cy, dy2 = dy * dy;
         if (dy2 > r2) {  // the rows miss the disc
             outside(rp, 0, g.width);

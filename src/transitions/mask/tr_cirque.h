@@ -80,8 +80,10 @@ struct RingRow {
 // less than one where e_k >= dy, so e_k grows by one step or none; the inner
 // rings, rings met for the first time and any other row order take the root,
 // together from a table of b_(k+1)^2 in doubles (exact: b^2 stays below 2^52
-// for every ring the table holds). Frames with more rings than the table
-// holds take the roots one by one.
+// for every ring the table holds). A row one further from the centre row
+// steps the other way: e_k^2 shrinks by 2 dy - 1, so where the old e_k >= dy
+// it drops by one or none, and k0 only moves out. Frames with more rings
+// than the table holds take the roots one by one.
 class RingEdges {
 public:
     static constexpr int64_t kCapacity = 1024;
@@ -94,12 +96,25 @@ public:
     void Update(int64_t dy) {
         const int64_t dy2 = dy * dy;
         const bool next = dy == dy_ - 1;  // the row after the last one, toward the centre
-        if (!next || kTop_ >= kCapacity) {
+        const bool away = dy == dy_ + 1 && dy_ >= 0;  // the row after the last one, away from it
+        if ((!next && !away) || kTop_ >= kCapacity) {
             k0_ = RingOf(dy2);
-        } else {
+        } else if (next) {
             while (k0_ > 0 && RingOuterD2(k0_ - 1) >= dy2) --k0_;
+        } else {
+            while (RingOuterD2(k0_) < dy2) ++k0_;
         }
-        if (kTop_ < kCapacity) {
+        if (away && kTop_ < kCapacity) {
+            // e_k^2 shrinks by 2 dy - 1: rings whose e_k reaches dy step down by one or none.
+            int64_t step = k0_;
+            while (step <= kTop_ && e_[step] < dy) ++step;
+            const double d = double(dy2);
+            FloorSqrtOfDifferences(outer_, d, e_, int32_t(k0_), int32_t(step));
+            for (int64_t k = step; k <= kTop_; ++k) {
+                const double e = double(e_[k]);
+                e_[k] -= e * e > outer_[k] - d;
+            }
+        } else if (kTop_ < kCapacity) {
             // Rings of the row before with e_k >= its dy take a step; the ones inside them a root.
             int64_t step = next ? first_ : kTop_ + 1;
             while (step <= kTop_ && e_[step] < dy_) ++step;

@@ -201,6 +201,60 @@ TEST(TrCirque, WideAndTallFramesMatchTheLiteralPath) {
         }
 }
 
+// Frames whose pictures pass the last-level cache are drawn top to bottom,
+// the rows below the centre row stepping their rings' edges outward: a large
+// frame and a narrow one whose wide pitches pass it, against the literal path.
+TEST(TrCirque, FramesPastTheCacheMatchTheLiteralPath) {
+    const ref::Entry *entry = ref::Find("TrCirque");
+    ASSERT_NE(entry, nullptr);
+    struct Size {
+        int32_t w, h, extra;
+    } sizes[] = {{3000, 2000, 0}, {40, 2401, 3000}};
+    for (const Size &s : sizes)
+        for (double position : {20.0, 44.0, 50.0, 71.0}) {
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << position);
+            TestFrame from(s.w, s.h, s.extra), to(s.w, s.h, s.extra), outRef(s.w, s.h, s.extra),
+                outNew(s.w, s.h, s.extra);
+            SplitMix rng(uint64_t(s.w) * 17 + uint64_t(s.h));
+            MakeDistinct(from, to, rng);
+            SplitMix same = rng;
+            outRef.FillRandom(rng);
+            outNew.FillRandom(same);
+            TransProgress pRef = MakeProgress(100, position), pNew = pRef;
+            entry->reference(outRef.Frame(), from.Frame(), to.Frame(), &pRef, nullptr);
+            RowNamed("TrCirque").proc(outNew.Frame(), from.Frame(), to.Frame(), &pNew);
+            for (int k = 0; k < 3; ++k) ASSERT_TRUE(outRef.Plane(k).Raw() == outNew.Plane(k).Raw()) << "plane " << k;
+            EXPECT_TRUE(outNew.GuardsIntact());
+        }
+}
+
+// The rings' edges and k0 as RingEdges follows rows toward the centre row,
+// away from it and by jumps, against the roots taken one by one.
+TEST(TrCirque, RingEdgesFollowRowsBothWays) {
+    struct Walk {
+        int64_t kTop;
+        std::vector<int64_t> dys;
+    } walks[] = {
+        {40, {}}, {12, {}}, {3, {}}, {40, {700, 0, 5, 2, 300, 301, 299}},
+    };
+    for (int64_t dy = 780; dy >= 0; --dy) walks[0].dys.push_back(dy);  // top of the disc to the centre row
+    for (int64_t dy = 1; dy <= 780; ++dy) walks[0].dys.push_back(dy);  // and down to its bottom
+    for (int64_t dy = 0; dy <= 60; ++dy) walks[1].dys.push_back(dy);  // from the centre row out only
+    for (int64_t dy = 3; dy >= 0; --dy) walks[2].dys.push_back(dy);
+    for (int64_t dy = 1; dy <= 3; ++dy) walks[2].dys.push_back(dy);
+    for (const Walk &w : walks) {
+        RingEdges edges(w.kTop);
+        for (int64_t dy : w.dys) {
+            ASSERT_LE(dy * dy, RingOuterD2(w.kTop));
+            edges.Update(dy);
+            SCOPED_TRACE(testing::Message() << "kTop " << w.kTop << " dy " << dy);
+            ASSERT_EQ(edges.K0(), RingOf(dy * dy));
+            for (int64_t k = edges.K0(); k <= w.kTop; ++k)
+                ASSERT_EQ(edges.Edges()[k], FloorSqrt(RingOuterD2(k) - dy * dy)) << "ring " << k;
+        }
+    }
+}
+
 // No rows or columns in `from` or in `out`: nothing is written.
 TEST(TrCirque, EmptyFramesWriteNothing) {
     for (auto [w, h, onOut] : {std::tuple{0, 10, false}, std::tuple{10, 0, false}, std::tuple{-3, 10, false},
