@@ -122,6 +122,51 @@ EFX_AVX2_FUNCTION void EvenBitsBmi2(const uint64_t *bits, uint64_t *half, int32_
 }  // namespace
 #endif
 
+#if defined(EFX_SELECT_BITS_AVX2)
+namespace {
+// Four words of bits from bit q on (q >= 0): each word and the next shifted across.
+EFX_AVX2_FUNCTION inline __m256i BitsFrom4(const uint64_t *bits, int64_t q) {
+    const uint64_t *w = bits + (q >> 6);
+    const __m128i s = _mm_cvtsi32_si128(int(q & 63)), t = _mm_cvtsi32_si128(int(64 - (q & 63)));
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(w + 1));
+    return _mm256_or_si256(_mm256_srl_epi64(lo, s), _mm256_sll_epi64(hi, t));  // a shift by 64 gives 0
+}
+
+// The 256 bits of v in the opposite order.
+EFX_AVX2_FUNCTION inline __m256i Reverse256(__m256i v) {
+    const __m256i bytes = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                           0, 15, 14, 13, 12, 11, 10, 9, 8);
+    const __m256i low = _mm256_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15, 0, 8, 4, 12, 2, 10,
+                                         6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
+    const __m256i high = _mm256_slli_epi16(low, 4);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    v = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(v, 0x1B), bytes);
+    return _mm256_or_si256(_mm256_shuffle_epi8(high, _mm256_and_si256(v, nibble)),
+                           _mm256_shuffle_epi8(low, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)));
+}
+
+EFX_AVX2_FUNCTION void MirrorBitsAvx2(const uint64_t *side, int64_t c, uint64_t *bits, int32_t words) {
+    const int32_t left = int32_t(std::min<int64_t>(c / 64, words));  // words wholly left of bit c
+    int32_t w = 0;
+    for (; w + 4 <= left; w += 4)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(bits + w), Reverse256(BitsFrom4(side, c - 64 * w - 255)));
+    MirrorWords(side, c, bits, w, std::min(words, left + 1));
+    for (w = left + 1; w + 4 <= words; w += 4)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(bits + w), BitsFrom4(side, 64 * int64_t(w) - c));
+    MirrorWords(side, c, bits, std::max(w, left + 1), words);
+}
+}  // namespace
+#endif
+
+void MirrorBits(Isa isa, const uint64_t *side, int64_t c, uint64_t *bits, int32_t words) {
+#if defined(EFX_SELECT_BITS_AVX2)
+    if (isa != Isa::Sse2) return MirrorBitsAvx2(side, c, bits, words);
+#endif
+    (void)isa;
+    MirrorBits(side, c, bits, words);
+}
+
 void EvenBits(Isa isa, const uint64_t *bits, uint64_t *half, int32_t halfWords) {
 #if defined(EFX_SELECT_BITS_AVX2)
     if (isa != Isa::Sse2) return EvenBitsBmi2(bits, half, halfWords);

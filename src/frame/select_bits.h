@@ -85,12 +85,9 @@ inline uint64_t ReverseBits(uint64_t x) {
     return __builtin_bswap64(x);
 }
 
-// A mask symmetric about bit c (0 <= c < 64 * words) from one side of it:
-// bit p of `bits` = bit |p - c| of `side`, for `words` words. side[-1] must
-// be readable and zero, and `side` must hold the bits up to
-// max(c, 64 * words - c) + 127.
-inline void MirrorBits(const uint64_t *side, int64_t c, uint64_t *bits, int32_t words) {
-    for (int32_t w = 0; w < words; ++w) {
+// Words [w0, w1) of MirrorBits below.
+inline void MirrorWords(const uint64_t *side, int64_t c, uint64_t *bits, int32_t w0, int32_t w1) {
+    for (int32_t w = w0; w < w1; ++w) {
         const int64_t p = int64_t(64) * w;
         if (p >= c) {
             bits[w] = BitsFrom(side, size_t(p - c));
@@ -102,6 +99,18 @@ inline void MirrorBits(const uint64_t *side, int64_t c, uint64_t *bits, int32_t 
         }
     }
 }
+
+// A mask symmetric about bit c (0 <= c < 64 * words) from one side of it:
+// bit p of `bits` = bit |p - c| of `side`, for `words` words. side[-1] must
+// be readable and zero, and `side` must hold the bits up to
+// max(c, 64 * words - c) + 127.
+inline void MirrorBits(const uint64_t *side, int64_t c, uint64_t *bits, int32_t words) {
+    MirrorWords(side, c, bits, 0, words);
+}
+
+// The same on the instruction-set path `isa` (from AVX2 on, four words at a
+// time: both sides shifted across words, the left one's 256 bits reversed).
+void MirrorBits(Isa isa, const uint64_t *side, int64_t c, uint64_t *bits, int32_t words);
 
 // dst[k] = bit k of `bits` ? a[k] : b[k] for k < n; nothing else is read
 // from the rows or written. `bits` must hold the word after bit n - 1's.

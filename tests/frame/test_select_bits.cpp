@@ -129,24 +129,28 @@ TEST(SelectBits, RowsSharingAMaskMatchAPlainLoop) {
 }
 
 // The mask mirrored about bit c from one side, for centres in every word
-// position and at the edges, against bit |p - c| read one by one.
+// position and at the edges, against bit |p - c| read one by one; on every
+// path, with rows long enough for four-word blocks on both sides.
 TEST(SelectBits, MirrorBitsReadsTheSideAtTheDistanceFromTheCentre) {
     SplitMix rng(13);
-    for (int32_t words : {1, 2, 5})
-        for (int64_t c = 0; c < 64 * words; c += (c < 70 ? 1 : 13)) {
-            const size_t sideWords = size_t((std::max<int64_t>(c, 64 * words - c) + 191) / 64);
-            std::vector<uint64_t> store(sideWords + 1);
-            for (auto &w : store) w = rng.Next();
-            store[0] = 0;
-            const uint64_t *side = store.data() + 1;
-            std::vector<uint64_t> bits(size_t(words), 0);
-            MirrorBits(side, c, bits.data(), words);
-            for (int64_t p = 0; p < 64 * words; ++p) {
-                const int64_t x = p >= c ? p - c : c - p;
-                ASSERT_EQ((bits[size_t(p) >> 6] >> (p & 63)) & 1, (side[size_t(x) >> 6] >> (x & 63)) & 1)
-                    << "words " << words << " centre " << c << " bit " << p;
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!IsaSupported(isa)) continue;
+        for (int32_t words : {1, 2, 5, 9, 14})
+            for (int64_t c = 0; c < 64 * words; c += (c < 70 || c % 64 > 60 ? 1 : 13)) {
+                const size_t sideWords = size_t((std::max<int64_t>(c, 64 * words - c) + 191) / 64);
+                std::vector<uint64_t> store(sideWords + 1);
+                for (auto &w : store) w = rng.Next();
+                store[0] = 0;
+                const uint64_t *side = store.data() + 1;
+                std::vector<uint64_t> bits(size_t(words), 0);
+                MirrorBits(isa, side, c, bits.data(), words);
+                for (int64_t p = 0; p < 64 * words; ++p) {
+                    const int64_t x = p >= c ? p - c : c - p;
+                    ASSERT_EQ((bits[size_t(p) >> 6] >> (p & 63)) & 1, (side[size_t(x) >> 6] >> (x & 63)) & 1)
+                        << IsaName(isa) << " words " << words << " centre " << c << " bit " << p;
+                }
             }
-        }
+    }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
         BitToggles toggles(side);
         ForEachSideFlip(ring, reach, [&](int64_t x) { toggles.Toggle(int32_t(std::min(x, reach + 1))); });
         PrefixXor(side, sideWords);
-        MirrorBits(side, c, buf.bits, words + 1);
+        MirrorBits(isa, side, c, buf.bits, words + 1);
     } else {
         std::memset(buf.bits, 0, sizeof(uint64_t) * size_t(words + 1));
         BitToggles toggles(buf.bits);
