@@ -134,10 +134,10 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     RingEdges edges(kTop);
     auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) { CopyColumns(base, out, rp, j0, j1); };
 
-    // Past the last-level cache the rows go top to bottom, each planned; the
-    // mirrored pairs where the caches hold the frames, and on AVX-512, whose
-    // select from the bits gains nothing from the order (as measured).
-    const bool streams = StreamsRows(g) && isa != Isa::Avx512;
+    // Past the last-level cache, once the disc spans 7/8 of the half-width,
+    // the rows go top to bottom, each planned; the mirrored pairs elsewhere
+    // and on AVX-512, where the order gained nothing (both as measured).
+    const bool streams = StreamsRows(g) && isa != Isa::Avx512 && 8 * radius >= 7 * cx;
     for (int32_t i = 0; i < g.height; ++i) {
         const int64_t mirror = 2 * cy - i;
         if (!streams && i > cy && mirror >= 0) continue;  // drawn with its mirror row above the centre
