@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -33,8 +34,14 @@ struct Args {
     std::vector<double> at;
     int reps = 5;
     std::vector<std::string> rows, sizes, flags;
+    std::vector<std::pair<std::string, std::string>> values;  // a program's own options with a value
 
     bool Has(const char *flag) const { return std::find(flags.begin(), flags.end(), flag) != flags.end(); }
+    int Int(const char *option, int otherwise) const {
+        for (const auto &v : values)
+            if (v.first == option) return std::atoi(v.second.c_str());
+        return otherwise;
+    }
 
     // The positions to time: those given with --at, or 0, step, 2 step ... 1.
     std::vector<double> Positions() const {
@@ -46,16 +53,19 @@ struct Args {
     }
 };
 
-// Reads the shared options and the value-less `flags` a program takes; on an
-// unknown or incomplete option it says which on stderr and returns false.
-inline bool ParseArgs(int argc, char **argv, const std::vector<std::string> &flags, Args &a) {
+// Reads the shared options, the value-less `flags` a program takes and its
+// own `options` with a value; on an unknown or incomplete option it says
+// which on stderr and returns false.
+inline bool ParseArgs(int argc, char **argv, const std::vector<std::string> &flags, Args &a,
+                      const std::vector<std::string> &options = {}) {
     for (int i = 1; i < argc; ++i) {
         const std::string o = argv[i];
         if (std::find(flags.begin(), flags.end(), o) != flags.end()) {
             a.flags.push_back(o);
             continue;
         }
-        if (o != "--step" && o != "--reps" && o != "--rows" && o != "--sizes" && o != "--at") {
+        const bool own = std::find(options.begin(), options.end(), o) != options.end();
+        if (!own && o != "--step" && o != "--reps" && o != "--rows" && o != "--sizes" && o != "--at") {
             std::fprintf(stderr, "unknown argument %s\n", o.c_str());
             return false;
         }
@@ -64,7 +74,8 @@ inline bool ParseArgs(int argc, char **argv, const std::vector<std::string> &fla
             return false;
         }
         const std::string v = argv[++i];
-        if (o == "--step") a.step = std::atof(v.c_str());
+        if (own) a.values.emplace_back(o, v);
+        else if (o == "--step") a.step = std::atof(v.c_str());
         else if (o == "--reps") a.reps = std::atoi(v.c_str());
         else if (o == "--rows") a.rows = Split(v);
         else if (o == "--sizes") a.sizes = Split(v);

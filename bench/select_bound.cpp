@@ -10,7 +10,6 @@
 //   erasefx_select_bound [--rows TrCirque] [--sizes 576p,1080p] [--at 0.5]
 //                        [--step 0.02] [--reps 5] [--long 64]
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,15 +23,12 @@
 #include "frame/select_bits.h"
 #include "bench_args.h"
 #include "bench_frame.h"
+#include "bench_timing.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using bench::Frame;
-
-inline void Touch(const Frame &f) {
-    asm volatile("" : : "r"(f.y.data()), "r"(f.u.data()), "r"(f.v.data()) : "memory");
-}
+using bench::Touch;
 
 // One plane row of the replay: its mask (bit set: `to`), its rows and its
 // pieces: copies from one picture (pic 1 `to`, 0 `from`) or selects (pic 2).
@@ -115,64 +111,25 @@ void ReplayMixed(efx::Isa isa, const std::vector<Row> &rows) {
         }
 }
 
-// Best per-call seconds of `reps` batches of each of: fn(0) the row, fn(1)
-// the select replay, fn(2) the mixed replay, fn(3) the frame copy.
-template <typename Fn>
-void Measure(Fn fn, int reps, double out[4]) {
-    for (int m = 0; m < 4; ++m) out[m] = 1e9;
-    int calls = 1;
-    for (;;) {
-        const auto t0 = Clock::now();
-        for (int c = 0; c < calls; ++c) fn(0);
-        if (std::chrono::duration<double>(Clock::now() - t0).count() > 2e-3 || calls > (1 << 20)) break;
-        calls *= 2;
-    }
-    for (int r = 0; r < reps; ++r)
-        for (int m = 0; m < 4; ++m) {
-            const auto t0 = Clock::now();
-            for (int c = 0; c < calls; ++c) fn(m);
-            out[m] = std::min(out[m], std::chrono::duration<double>(Clock::now() - t0).count() / calls);
-        }
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::vector<std::string> rowNames{"TrCirque"}, sizes{"576p", "1080p", "2160p"};
-    double step = 0.02, at = -1;
-    int reps = 5, longRun = 64;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "%s needs a value\n", a.c_str());
-            return 2;
-        }
-        const char *v = argv[++i];
-        if (a == "--rows") rowNames = bench::Split(v);
-        else if (a == "--sizes") sizes = bench::Split(v);
-        else if (a == "--at") at = std::atof(v);
-        else if (a == "--step") step = std::atof(v);
-        else if (a == "--reps") reps = std::max(1, std::atoi(v));
-        else if (a == "--long") longRun = std::max(1, std::atoi(v));
-        else {
-            std::fprintf(stderr, "unknown argument %s\n", a.c_str());
-            return 2;
-        }
-    }
+    bench::Args args;
+    args.rows = {"TrCirque"};
+    if (!bench::ParseArgs(argc, argv, {}, args, {"--long"})) return 2;
+    const int longRun = std::max(1, args.Int("--long", 64));
     const efx::Isa isa = efx::ActiveIsa();
     std::printf("{\n  \"isa\": \"%s\",\n  \"long\": %d,\n  \"bound\": [", efx::IsaName(isa), longRun);
     const char *sep = "";
     bool exact = true;
     for (const bench::Size &size : bench::kSizes) {
-        if (!bench::Wanted(sizes, size.name)) continue;
+        if (!bench::Wanted(args.sizes, size.name)) continue;
         for (int32_t i = 0; i < GetTransCount(); ++i) {
             const TransInfo *row = GetTransInfo(i);
-            if (!bench::Wanted(rowNames, row->name)) continue;
+            if (!bench::Wanted(args.rows, row->name)) continue;
             Frame from(size.width, size.height, false, 1), to(size.width, size.height, false, 2),
                 out(size.width, size.height, false, 3), replay(size.width, size.height, false, 4);
-            const int steps = at >= 0 ? 1 : int(1 / step + 0.5) + 1;
-            for (int s = 0; s < steps; ++s) {
-                const double f = at >= 0 ? at : s * step;
+            for (const double f : args.Positions()) {
                 TransProgress p{};
                 p.duration = 1.0;
                 p.position = f;
@@ -193,25 +150,22 @@ int main(int argc, char **argv) {
                 ReplayMixed(isa, rows);
                 same = same && replay.y == out.y && replay.u == out.u && replay.v == out.v;
                 exact = exact && same;
-                double t[4];
-                Measure(
-                    [&](int m) {
-                        if (m == 0) {
-                            p.position = f;
-                            row->proc(&out.f, &from.f, &to.f, &p);
-                            Touch(out);
-                        } else if (m == 1) {
-                            ReplaySelect(isa, rows);
-                            Touch(replay);
-                        } else if (m == 2) {
-                            ReplayMixed(isa, rows);
-                            Touch(replay);
-                        } else {
-                            out.CopyFrom(from);
-                            Touch(out);
-                        }
-                    },
-                    reps, t);
+                const std::vector<double> t = bench::BestInTurn(
+                    {[&](int) {
+                         p.position = f;
+                         row->proc(&out.f, &from.f, &to.f, &p);
+                         Touch(out);
+                     },
+                     [&](int) {
+                         ReplaySelect(isa, rows);
+                         Touch(replay);
+                     },
+                     [&](int) {
+                         ReplayMixed(isa, rows);
+                         Touch(replay);
+                     },
+                     [&](int k) { bench::CopyFrame(out, from, to, k); }},
+                    args.reps, 2e-3);
                 const size_t bytes = size_t(size.width) * size.height + 2 * size_t((size.width + 1) / 2) * efx::ChromaRows(size.height);
                 std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"exact\": %s, "
                             "\"selected_share\": %.3f, \"pieces\": %zu, \"copy_ms\": %.5f, \"ratio\": %.4f, "
