@@ -14,36 +14,13 @@
 #include "frame/isa.h"
 #include "frame/shade.h"
 #include "reference/reference.h"
+#include "support/forced_isa.h"
 #include "support/frames.h"
 
 namespace efx::test {
 namespace {
 
 const Isa kPaths[] = {Isa::Sse2, Isa::Avx2, Isa::Avx512};
-
-// Sets ERASEFX_ISA (unsets it for null) for the scope and puts the previous
-// value back.
-class ForcedIsa {
-public:
-    explicit ForcedIsa(Isa isa) : ForcedIsa(IsaName(isa)) {}
-    explicit ForcedIsa(const char *value) {
-        if (const char *old = std::getenv("ERASEFX_ISA")) old_ = old, had_ = true;
-        if (value)
-            setenv("ERASEFX_ISA", value, 1);
-        else
-            unsetenv("ERASEFX_ISA");
-    }
-    ~ForcedIsa() {
-        if (had_)
-            setenv("ERASEFX_ISA", old_.c_str(), 1);
-        else
-            unsetenv("ERASEFX_ISA");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(IsaPaths, TheVariableChoosesEverySupportedPath) {
     EXPECT_TRUE(IsaSupported(Isa::Sse2));

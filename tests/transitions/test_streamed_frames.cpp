@@ -11,30 +11,13 @@
 #include "frame/isa.h"
 #include "frame/planes.h"
 #include "reference/reference.h"
+#include "support/catalogue.h"
+#include "support/forced_isa.h"
 #include "support/frames.h"
 #include "support/mask_fixture.h"
 
 namespace efx::test {
 namespace {
-
-// Sets ERASEFX_ISA for the scope and puts the previous value back.
-class ForcedIsa {
-public:
-    explicit ForcedIsa(Isa isa) {
-        if (const char *old = std::getenv("ERASEFX_ISA")) old_ = old, had_ = true;
-        setenv("ERASEFX_ISA", IsaName(isa), 1);
-    }
-    ~ForcedIsa() {
-        if (had_)
-            setenv("ERASEFX_ISA", old_.c_str(), 1);
-        else
-            unsetenv("ERASEFX_ISA");
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
 
 TEST(StreamedFrames, RowsMatchTheReference) {
     constexpr int32_t kW = 3842, kH = 2162, kExtra = 17;
@@ -43,10 +26,7 @@ TEST(StreamedFrames, RowsMatchTheReference) {
         if (!IsaSupported(isa)) continue;
         ForcedIsa forced(isa);
         for (const char *name : {"4Triangle", "nTriangle", "Triangle2", "Triangle3", "roll", "erase", "bar"}) {
-            const TransInfo *row = nullptr;
-            for (int32_t i = 0; i < GetTransCount(); ++i)
-                if (std::string(GetTransInfo(i)->name) == name) row = GetTransInfo(i);
-            ASSERT_NE(row, nullptr) << name;
+            const TransInfo *row = &RowNamed(name);
             const ref::Entry *entry = ref::Find(name);
             ASSERT_NE(entry, nullptr) << name;
             SplitMix rng(4242);
