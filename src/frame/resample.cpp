@@ -508,7 +508,7 @@ EFX_RESAMPLE_TARGET512 inline void RowBlocksAs(MapUse use, BlockMap512 &m, const
 
 // Both rows from kept maps, block by block in one pass: no map to step, so
 // both rows' gathers and their means stay in registers.
-EFX_RESAMPLE_TARGET512 inline void KeptPair(const ResampleRow &e, const ResampleRow &o, const ResampleOut &out,
+EFX_RESAMPLE_TARGET512 inline void KeptPair512(const ResampleRow &e, const ResampleRow &o, const ResampleOut &out,
                                             const ResampleMaps::Slot &sE, const ResampleMaps::Slot &sO, int32_t x0,
                                             int32_t x1) {
     const uint8_t *const ey = e.y, *const eu = e.u, *const ev = e.v, *const oy = o.y, *const ou = o.u, *const ov = o.v;
@@ -547,7 +547,7 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
     MapUse useE, useO;
     ResampleMaps::Slot *sE, *sO;
     ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
-    if (useE == MapUse::kKept && useO == MapUse::kKept) return KeptPair(e, o, out, *sE, *sO, x0, x1);
+    if (useE == MapUse::kKept && useO == MapUse::kKept) return KeptPair512(e, o, out, *sE, *sO, x0, x1);
     BlockMap512 me{}, mo{};
     if (useE != MapUse::kKept) StartMap(me, e, W, x0);
     if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
