@@ -150,8 +150,9 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
         edges.Update(dy);
         const RingRow ring{cx, dy2, edges.K0(), kTop, xDisc, overParity, edges.Edges()};
-        // The disc's columns on the row, from an even column.
-        const int32_t dl = int32_t(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1));
+        // The disc's columns on the row, from an even column; a `from` wider
+        // than `out` can put the centre, and so the disc, past the drawn columns.
+        const int32_t dl = int32_t(std::min<int64_t>(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1), g.width));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
         outside(rp, 0, dl);
         for (int32_t wl = dl; wl < dr; wl += kMaskCols)

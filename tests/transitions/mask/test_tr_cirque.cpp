@@ -140,7 +140,8 @@ TEST(TrCirque, GeometryFromFromClippedToOut) {
     struct Row {
         int32_t fromW, fromH;
     } rows[] = {{30, 20}, {31, 25}, {10, 6}, {20, 12}, {25, 3}, {4, 19},
-                {50, 20}, {45, 40}};  // centred right of and below out
+                {50, 20}, {45, 40},   // centred right of and below out
+                {200, 20}, {400, 12}};  // centred past out's pitch: the disc misses out's columns
     for (const Row &r : rows)
         for (double position : {25.0, 75.0}) {
             SCOPED_TRACE(testing::Message() << "from " << r.fromW << "x" << r.fromH << " at " << position);
