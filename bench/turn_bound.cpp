@@ -150,6 +150,20 @@ void ReplaySse2(const PairPlan &p, const PairPlan &maps, const Frame &src, Frame
     }
 }
 
+// The source rows a pair reads and the output rows it writes.
+struct PairRows {
+    const uint8_t *ye, *yo, *ue, *uo, *ve, *vo;
+    uint8_t *de, *dov, *du, *dv;
+    PairRows(const PairPlan &p, const Frame &src, Frame &out) {
+        const int32_t yp = out.f.yPitch, cp = out.f.uPitch;
+        ye = src.y.data() + size_t(p.srE) * yp, yo = src.y.data() + size_t(p.srO) * yp;
+        ue = src.u.data() + size_t(p.srE / 2) * cp, uo = src.u.data() + size_t(p.srO / 2) * cp;
+        ve = src.v.data() + size_t(p.srE / 2) * cp, vo = src.v.data() + size_t(p.srO / 2) * cp;
+        de = out.y.data() + size_t(2 * p.cr) * yp, dov = out.y.data() + size_t(2 * p.cr + 1) * yp;
+        du = out.u.data() + size_t(p.cr) * cp, dv = out.v.data() + size_t(p.cr) * cp;
+    }
+};
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define BOUND_AVX2 __attribute__((target("avx2")))
 #define BOUND_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2")))
@@ -174,12 +188,9 @@ BOUND_AVX2 inline __m256i Luma32(const uint8_t *row, const uint8_t *off, const i
 }
 
 BOUND_AVX2 void ReplayAvx2(const PairPlan &p, const PairPlan &m, const Frame &src, Frame &out) {
-    const int32_t yp = out.f.yPitch, cp = out.f.uPitch;
-    const uint8_t *ye = src.y.data() + size_t(p.srE) * yp, *yo = src.y.data() + size_t(p.srO) * yp;
-    const uint8_t *ue = src.u.data() + size_t(p.srE / 2) * cp, *uo = src.u.data() + size_t(p.srO / 2) * cp;
-    const uint8_t *ve = src.v.data() + size_t(p.srE / 2) * cp, *vo = src.v.data() + size_t(p.srO / 2) * cp;
-    uint8_t *de = out.y.data() + size_t(2 * p.cr) * yp, *dov = out.y.data() + size_t(2 * p.cr + 1) * yp;
-    uint8_t *du = out.u.data() + size_t(p.cr) * cp, *dv = out.v.data() + size_t(p.cr) * cp;
+    const PairRows r(p, src, out);
+    const uint8_t *ye = r.ye, *yo = r.yo, *ue = r.ue, *uo = r.uo, *ve = r.ve, *vo = r.vo;
+    uint8_t *de = r.de, *dov = r.dov, *du = r.du, *dv = r.dv;
     size_t k = 0;
     for (int32_t x = p.x0; x < p.x1; x += 32, ++k) {
         const int32_t at = std::min(x, p.x1 - 32);
@@ -214,12 +225,9 @@ BOUND_AVX512 inline __m512i Chroma64(const uint8_t *row, int32_t base, __m512i o
 }
 
 BOUND_AVX512 void ReplayAvx512(const PairPlan &p, const PairPlan &m, const Frame &src, Frame &out) {
-    const int32_t yp = out.f.yPitch, cp = out.f.uPitch;
-    const uint8_t *ye = src.y.data() + size_t(p.srE) * yp, *yo = src.y.data() + size_t(p.srO) * yp;
-    const uint8_t *ue = src.u.data() + size_t(p.srE / 2) * cp, *uo = src.u.data() + size_t(p.srO / 2) * cp;
-    const uint8_t *ve = src.v.data() + size_t(p.srE / 2) * cp, *vo = src.v.data() + size_t(p.srO / 2) * cp;
-    uint8_t *de = out.y.data() + size_t(2 * p.cr) * yp, *dov = out.y.data() + size_t(2 * p.cr + 1) * yp;
-    uint8_t *du = out.u.data() + size_t(p.cr) * cp, *dv = out.v.data() + size_t(p.cr) * cp;
+    const PairRows r(p, src, out);
+    const uint8_t *ye = r.ye, *yo = r.yo, *ue = r.ue, *uo = r.uo, *ve = r.ve, *vo = r.vo;
+    uint8_t *de = r.de, *dov = r.dov, *du = r.du, *dv = r.dv;
     size_t k = 0;
     for (int32_t x = p.x0; x < p.x1; x += 64, ++k) {
         const int32_t at = std::min(x, p.x1 - 64);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <tuple>
 #include <vector>
 
@@ -175,21 +176,22 @@ TEST(TrCirque, GeometryFromFromClippedToOut) {
         }
 }
 
-// Rows whose disc is wider than one mask window (4096 columns) are written in
-// several windows; a narrow tall frame meets many rings per column. Both
-// against the literal per-pixel path, every byte of the three planes.
-TEST(TrCirque, WideAndTallFramesMatchTheLiteralPath) {
+struct FrameSize {
+    int32_t w, h, extra;
+};
+
+// Each size at each position (duration 100) against the literal per-pixel
+// path: every byte of the three planes, and the guard bands.
+void ExpectLiteralAt(std::initializer_list<FrameSize> sizes, std::initializer_list<double> positions,
+                     uint64_t seedScale) {
     const ref::Entry *entry = ref::Find("TrCirque");
     ASSERT_NE(entry, nullptr);
-    struct Size {
-        int32_t w, h, extra;
-    } sizes[] = {{9001, 6, 5}, {8230, 3, 0}, {4130, 9, 17}, {4097, 2, 1}, {7, 3001, 3}};
-    for (const Size &s : sizes)
-        for (double position : {10.0, 33.0, 49.0, 50.0, 77.0, 99.5}) {
+    for (const FrameSize &s : sizes)
+        for (double position : positions) {
             SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << position);
             TestFrame from(s.w, s.h, s.extra), to(s.w, s.h, s.extra), outRef(s.w, s.h, s.extra),
                 outNew(s.w, s.h, s.extra);
-            SplitMix rng(uint64_t(s.w) * 131 + uint64_t(s.h));
+            SplitMix rng(uint64_t(s.w) * seedScale + uint64_t(s.h));
             MakeDistinct(from, to, rng);
             SplitMix same = rng;
             outRef.FillRandom(rng);
@@ -202,31 +204,19 @@ TEST(TrCirque, WideAndTallFramesMatchTheLiteralPath) {
         }
 }
 
+// Rows whose disc is wider than one mask window (4096 columns) are written in
+// several windows; a narrow tall frame meets many rings per column. Both
+// against the literal per-pixel path, every byte of the three planes.
+TEST(TrCirque, WideAndTallFramesMatchTheLiteralPath) {
+    ExpectLiteralAt({{9001, 6, 5}, {8230, 3, 0}, {4130, 9, 17}, {4097, 2, 1}, {7, 3001, 3}},
+                    {10.0, 33.0, 49.0, 50.0, 77.0, 99.5}, 131);
+}
+
 // Frames whose pictures pass the last-level cache are drawn top to bottom,
 // the rows below the centre row stepping their rings' edges outward: a large
 // frame and a narrow one whose wide pitches pass it, against the literal path.
 TEST(TrCirque, FramesPastTheCacheMatchTheLiteralPath) {
-    const ref::Entry *entry = ref::Find("TrCirque");
-    ASSERT_NE(entry, nullptr);
-    struct Size {
-        int32_t w, h, extra;
-    } sizes[] = {{3000, 2000, 0}, {40, 2401, 3000}};
-    for (const Size &s : sizes)
-        for (double position : {20.0, 44.0, 50.0, 71.0}) {
-            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " at " << position);
-            TestFrame from(s.w, s.h, s.extra), to(s.w, s.h, s.extra), outRef(s.w, s.h, s.extra),
-                outNew(s.w, s.h, s.extra);
-            SplitMix rng(uint64_t(s.w) * 17 + uint64_t(s.h));
-            MakeDistinct(from, to, rng);
-            SplitMix same = rng;
-            outRef.FillRandom(rng);
-            outNew.FillRandom(same);
-            TransProgress pRef = MakeProgress(100, position), pNew = pRef;
-            entry->reference(outRef.Frame(), from.Frame(), to.Frame(), &pRef, nullptr);
-            RowNamed("TrCirque").proc(outNew.Frame(), from.Frame(), to.Frame(), &pNew);
-            for (int k = 0; k < 3; ++k) ASSERT_TRUE(outRef.Plane(k).Raw() == outNew.Plane(k).Raw()) << "plane " << k;
-            EXPECT_TRUE(outNew.GuardsIntact());
-        }
+    ExpectLiteralAt({{3000, 2000, 0}, {40, 2401, 3000}}, {20.0, 44.0, 50.0, 71.0}, 17);
 }
 
 // The rings' edges and k0 as RingEdges follows rows toward the centre row,
