@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/piece_row.h"
 #include "frame/spans.h"
 
 namespace efx {
@@ -70,15 +71,11 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
                        int32_t insetX, int32_t insetY) {
     const int32_t cx = MaskCentre(g.width), cy = MaskCentre(g.height);
     FourTriangleRows plan(g.width, insetX, insetY, cx, cy);
-    // A row's runs, left to right, alternating between the pictures.
-    struct Piece {
-        const Planes *src;
-        int32_t j0, j1;
-    };
     const bool streams = StreamsRows(g);
+    const Isa isa = ActiveIsa();
     auto draw = [&](auto copy) {
         ColumnRun runs[4];
-        Piece pieces[9];
+        SitePiece pieces[9];  // a row's runs, left to right, alternating between the pictures
         for (int32_t i = 0; i < g.height && (streams || i <= cy); ++i) {
             const int n = plan.Runs(i, runs);
             int np = 0;
@@ -101,7 +98,12 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
             for (int64_t r : {int64_t(i), !streams && i < cy ? mirror : int64_t(g.height)}) {
                 if (r >= g.height) continue;
                 const SiteRow site = SiteRowOf(g, int32_t(r));
-                for (int k = 0; k < np; ++k) CopySiteColumns(*pieces[k].src, out, site, pieces[k].j0, pieces[k].j1, copy);
+                if (streams) {
+                    for (int k = 0; k < np; ++k)
+                        CopySiteColumns(*pieces[k].src, out, site, pieces[k].j0, pieces[k].j1, copy);
+                } else {
+                    CopySitePieces(isa, pieces, np, out, site);
+                }
             }
         }
     };
