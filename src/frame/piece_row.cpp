@@ -59,7 +59,7 @@ EFX_PIECES_TARGET512 void PiecesAvx512(const SitePiece *pieces, int count, const
 
 }  // namespace
 
-void CopySitePieces(Isa isa, const SitePiece *pieces, int count, const Planes &out, const SiteRow &r) {
+void CopySitePiecesWide(Isa isa, const SitePiece *pieces, int count, const Planes &out, const SiteRow &r) {
 #if defined(EFX_PIECES_AVX)
     if (isa == Isa::Avx512) return PiecesAvx512(pieces, count, out, r);
     if (isa == Isa::Avx2) return PiecesAvx2(pieces, count, out, r);

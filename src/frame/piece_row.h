@@ -16,8 +16,15 @@ struct SitePiece {
     int32_t j0, j1;
 };
 
+// The pieces by the wide blocks of AVX2 or AVX-512 (`isa` above SSE2).
+void CopySitePiecesWide(Isa isa, const SitePiece *pieces, int count, const Planes &out, const SiteRow &r);
+
 // CopySiteColumns (exactly: nothing outside the spans is read or written) of
-// each of `count` pieces into row r of `out`, on the path `isa`.
-void CopySitePieces(Isa isa, const SitePiece *pieces, int count, const Planes &out, const SiteRow &r);
+// each of `count` pieces in turn into row r of `out`, on the path `isa`; the
+// SSE2 path stays inline in the caller, as the row's copies were.
+inline void CopySitePieces(Isa isa, const SitePiece *pieces, int count, const Planes &out, const SiteRow &r) {
+    if (isa != Isa::Sse2) return CopySitePiecesWide(isa, pieces, count, out, r);
+    for (int k = 0; k < count; ++k) CopySiteColumns(*pieces[k].src, out, r, pieces[k].j0, pieces[k].j1);
+}
 
 }  // namespace efx

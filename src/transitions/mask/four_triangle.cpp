@@ -4,6 +4,7 @@
 
 #include "frame/extent.h"
 #include "frame/numeric.h"
+#include "frame/piece_row.h"
 #include "frame/planes.h"
 #include "frame/spans.h"
 #include "transitions/mask/four_triangle.h"
@@ -72,30 +73,51 @@ void ERASEFX_CALL FourTriangle(TransFrame *outFrame, const TransFrame *fromFrame
     FlipColumn b(bLo, bHi, [&](int32_t j) { return int64_t(h) - TriangleRows(w - j - shift, slope); });
     FlipColumn c(cLo, cHi, [&](int32_t j) { return int64_t(TriangleRows(j - shift, slope)); });
     FlipColumn d(dLo, w, [&](int32_t j) { return int64_t(TriangleRows(j - splitX - shift, slope)); });
-    auto draw = [&](auto copy) {
+    const bool streams = StreamsRows(g);
+    const Isa isa = ActiveIsa();
+    // write(pieces, count, site) puts a planned row into `out`.
+    auto draw = [&](auto write) {
         for (int32_t i = 0; i < h; ++i) {
             // A and B end where a column's first row of `from` lies below i;
             // C and D begin where a column's last row of `from` lies below i.
             const int32_t aEnd = a.Advance(i), bEnd = b.Advance(i), cBegin = c.Advance(i), dBegin = d.Advance(i);
 
-            // `from` runs, sorted by their first column: A, C, B, D (they may overlap).
-            RowSpans<decltype(copy)> row(out, g, i, copy);
+            // `from` runs, sorted by their first column: A, C, B, D (they may
+            // overlap), and `to` between them, a run joined to the one before
+            // it from the same picture.
+            SitePiece pieces[9];
+            int np = 0;
+            auto add = [&](const Planes &src, int32_t j0, int32_t j1) {
+                if (j1 <= j0) return;
+                if (np > 0 && pieces[np - 1].src == &src && pieces[np - 1].j1 == j0)
+                    pieces[np - 1].j1 = j1;
+                else
+                    pieces[np++] = {&src, j0, j1};
+            };
             int32_t done = 0;
             auto cover = [&](int32_t j0, int32_t j1) {
                 if (j1 <= j0 || j1 <= done) return;
-                if (j0 > done) row.Add(to, done, j0);
-                row.Add(from, std::max(j0, done), j1);
+                if (j0 > done) add(to, done, j0);
+                add(from, std::max(j0, done), j1);
                 done = j1;
             };
             cover(0, aEnd);
             cover(cBegin, cHi);
             cover(bLo, bEnd);
             cover(dBegin, w);
-            row.Add(to, done, w);
+            add(to, done, w);
+            write(pieces, np, SiteRowOf(g, i));
         }
     };
-    // Past the last-level cache the rows stream, by whole lines only.
-    WithLineCopy(g, draw);
+    // From AVX2 on, in the caches, a row's copies in one call by wide blocks;
+    // past the last-level cache the rows stream, by whole lines only.
+    if (!streams && isa != Isa::Sse2)
+        return draw([&](const SitePiece *p, int np, const SiteRow &site) { CopySitePiecesWide(isa, p, np, out, site); });
+    WithLineCopy(g, [&](auto copy) {
+        draw([&](const SitePiece *p, int np, const SiteRow &site) {
+            for (int k = 0; k < np; ++k) CopySiteColumns(*p[k].src, out, site, p[k].j0, p[k].j1, copy);
+        });
+    });
 }
 
 }  // namespace efx

@@ -73,7 +73,8 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
     FourTriangleRows plan(g.width, insetX, insetY, cx, cy);
     const bool streams = StreamsRows(g);
     const Isa isa = ActiveIsa();
-    auto draw = [&](auto copy) {
+    // write(pieces, count, site) puts a planned row into `out`.
+    auto draw = [&](auto write) {
         ColumnRun runs[4];
         SitePiece pieces[9];  // a row's runs, left to right, alternating between the pictures
         for (int32_t i = 0; i < g.height && (streams || i <= cy); ++i) {
@@ -97,17 +98,18 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
             const int64_t mirror = 2 * int64_t(cy) - i;
             for (int64_t r : {int64_t(i), !streams && i < cy ? mirror : int64_t(g.height)}) {
                 if (r >= g.height) continue;
-                const SiteRow site = SiteRowOf(g, int32_t(r));
-                if (streams) {
-                    for (int k = 0; k < np; ++k)
-                        CopySiteColumns(*pieces[k].src, out, site, pieces[k].j0, pieces[k].j1, copy);
-                } else {
-                    CopySitePieces(isa, pieces, np, out, site);
-                }
+                write(pieces, np, SiteRowOf(g, int32_t(r)));
             }
         }
     };
-    WithLineCopy(g, draw);
+    // From AVX2 on, in the caches, a row's copies in one call by wide blocks.
+    if (!streams && isa != Isa::Sse2)
+        return draw([&](const SitePiece *p, int np, const SiteRow &site) { CopySitePiecesWide(isa, p, np, out, site); });
+    WithLineCopy(g, [&](auto copy) {
+        draw([&](const SitePiece *p, int np, const SiteRow &site) {
+            for (int k = 0; k < np; ++k) CopySiteColumns(*p[k].src, out, site, p[k].j0, p[k].j1, copy);
+        });
+    });
 }
 
 }  // namespace efx
