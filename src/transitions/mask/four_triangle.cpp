@@ -6,7 +6,6 @@
 #include "frame/numeric.h"
 #include "frame/piece_row.h"
 #include "frame/planes.h"
-#include "frame/spans.h"
 #include "transitions/mask/four_triangle.h"
 #include "transitions/transitions.h"
 
