@@ -16,6 +16,12 @@
 namespace efx {
 namespace {
 
+// The 64 mask bits from bit p on, without a branch (the word after p's is read).
+inline uint64_t BitsAt(const uint64_t *bits, size_t p) {
+    const unsigned s = unsigned(p & 63);
+    return (bits[p >> 6] >> s) | ((bits[(p >> 6) + 1] << 1) << (63 - s));
+}
+
 inline void SelectScalar(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
     for (size_t k = 0; k < n; ++k) dst[k] = (bits[k >> 6] >> (k & 63)) & 1 ? a[k] : b[k];
 }
@@ -30,12 +36,12 @@ inline __m128i ExpandBits16(uint32_t m, __m128i bit) {
     return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
 }
 
-// mask[k] = 0xFF where bit k is set, else 0, for k < n rounded up to 16.
-void SpreadSse2(const uint64_t *bits, uint8_t *mask, size_t n) {
+// mask[k] = 0xFF where bit p + k is set, else 0, for k < n rounded up to 16.
+void SpreadSse2(const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
     const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     for (size_t k = 0; k < n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + k),
-                         ExpandBits16(uint32_t(bits[k >> 6] >> (k & 63)) & 0xFFFF, bit));
+                         ExpandBits16(uint32_t(BitsAt(bits, p + k)) & 0xFFFF, bit));
 }
 
 // 16-byte blocks, the last one overlapping the one before it; below 16 bytes one by one.
@@ -57,19 +63,19 @@ void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_
     SelectScalar(a, b, bits, dst, n);
 }
 
-void SpreadSse2(const uint64_t *bits, uint8_t *mask, size_t n) {
-    for (size_t k = 0; k < ((n + 15) & ~size_t(15)); ++k) mask[k] = (bits[k >> 6] >> (k & 63)) & 1 ? 0xFF : 0;
+void SpreadSse2(const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
+    for (size_t k = 0; k < ((n + 15) & ~size_t(15)); ++k) mask[k] = k < n && (BitsAt(bits, p + k) & 1) ? 0xFF : 0;
 }
 #endif
 
 #if defined(EFX_SELECT_BITS_AVX2)
-// mask[k] = 0xFF where bit k is set, else 0, for k < n rounded up to 32.
-EFX_AVX2_FUNCTION void SpreadAvx2(const uint64_t *bits, uint8_t *mask, size_t n) {
+// mask[k] = 0xFF where bit p + k is set, else 0, for k < n rounded up to 32.
+EFX_AVX2_FUNCTION void SpreadAvx2(const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
                                             3, 3, 3, 3, 3, 3, 3, 3);
     const __m256i bit = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
     for (size_t k = 0; k < n; k += 32) {
-        const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(bits[k >> 6] >> (k & 63)))), spread);
+        const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(BitsAt(bits, p + k)))), spread);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(mask + k), _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit));
     }
 }
@@ -92,20 +98,23 @@ EFX_AVX2_FUNCTION void SelectAvx2(const uint8_t *a, const uint8_t *b, const uint
     }
 }
 
-// 64-byte blocks, each blended by its word of the mask, the last one by a
-// masked load and store of the bytes left.
+// 64-byte blocks, each blended by the 64 mask bits from bit p + k, the last
+// one by a masked load and store of the bytes left.
 __attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void SelectAvx512(const uint8_t *a, const uint8_t *b,
-                                                                        const uint64_t *bits, uint8_t *dst,
-                                                                        size_t n) {
+                                                                        const uint64_t *bits, size_t p,
+                                                                        uint8_t *dst, size_t n) {
+    const uint64_t *w = bits + (p >> 6);
+    const unsigned s = unsigned(p & 63);
+    auto word = [&](size_t k) { return (w[k >> 6] >> s) | ((w[(k >> 6) + 1] << 1) << (63 - s)); };
     size_t k = 0;
     for (; k + 64 <= n; k += 64) {
         const __m512i va = _mm512_loadu_si512(a + k), vb = _mm512_loadu_si512(b + k);
-        _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi8(__mmask64(bits[k >> 6]), vb, va));
+        _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi8(__mmask64(word(k)), vb, va));
     }
     if (k == n) return;
     const __mmask64 left = __mmask64(~uint64_t(0) >> (64 - (n - k)));
     const __m512i va = _mm512_maskz_loadu_epi8(left, a + k), vb = _mm512_maskz_loadu_epi8(left, b + k);
-    _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(bits[k >> 6]), vb, va));
+    _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(word(k)), vb, va));
 }
 
 #endif
@@ -177,7 +186,7 @@ void EvenBits(Isa isa, const uint64_t *bits, uint64_t *half, int32_t halfWords) 
 
 void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
 #if defined(EFX_SELECT_BITS_AVX2)
-    if (isa == Isa::Avx512) return SelectAvx512(a, b, bits, dst, n);
+    if (isa == Isa::Avx512) return SelectAvx512(a, b, bits, 0, dst, n);
     if (isa == Isa::Avx2) return SelectAvx2(a, b, bits, dst, n);
 #endif
     (void)isa;
@@ -186,35 +195,40 @@ void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bit
 
 namespace {
 
-void Spread(Isa isa, const uint64_t *bits, uint8_t *mask, size_t n) {
+void Spread(Isa isa, const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
 #if defined(EFX_SELECT_BITS_AVX2)
-    if (isa != Isa::Sse2) return SpreadAvx2(bits, mask, n);
+    if (isa != Isa::Sse2) return SpreadAvx2(bits, p, mask, n);
 #endif
     (void)isa;
-    SpreadSse2(bits, mask, n);
+    SpreadSse2(bits, p, mask, n);
 }
 
 }  // namespace
 
 void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *rows, int count) {
+    SelectBitsRows(isa, bits, 0, n, rows, count);
+}
+
+void SelectBitsRows(Isa isa, const uint64_t *bits, size_t p0, size_t n, const SelectRow *rows, int count) {
     // Pieces of whole words; a piece too short for the 16-byte select joins the one before it.
     constexpr size_t kPiece = 1024;
 #if defined(EFX_SELECT_BITS_AVX2)
     if (isa == Isa::Avx512) {
         for (int r = 0; r < count; ++r)
-            SelectAvx512(rows[r].a, rows[r].b, bits, rows[r].dst, n);
+            SelectAvx512(rows[r].a, rows[r].b, bits, p0, rows[r].dst, n);
         return;
     }
 #endif
     if (n < 16) {
-        for (int r = 0; r < count; ++r) SelectBits(isa, rows[r].a, rows[r].b, bits, rows[r].dst, n);
+        const uint64_t word[2] = {BitsAt(bits, p0), 0};
+        for (int r = 0; r < count; ++r) SelectBits(isa, rows[r].a, rows[r].b, word, rows[r].dst, n);
         return;
     }
     alignas(32) uint8_t mask[kPiece + 64];
     for (size_t k = 0; k < n;) {
         size_t len = std::min(kPiece, n - k);
         if (n - k - len < 16) len = n - k;
-        Spread(isa, bits + k / 64, mask, len);
+        Spread(isa, bits, p0 + k, mask, len);
         for (int r = 0; r < count; ++r) SelectBytes(isa, rows[r].a + k, rows[r].b + k, mask, rows[r].dst + k, len);
         k += len;
     }

@@ -126,4 +126,22 @@ struct SelectRow {
 // spread to bytes once, a piece at a time, for all the rows.
 void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *rows, int count);
 
+// The same with byte k taking mask bit p0 + k; `bits` must hold the word
+// after bit p0 + n - 1's.
+void SelectBitsRows(Isa isa, const uint64_t *bits, size_t p0, size_t n, const SelectRow *rows, int count);
+
+// Flips bits [a, b) (a <= b).
+inline void FlipBits(uint64_t *bits, int64_t a, int64_t b) {
+    if (a >= b) return;
+    const int64_t wa = a >> 6, wb = (b - 1) >> 6;
+    const uint64_t first = ~uint64_t(0) << (a & 63), last = ~uint64_t(0) >> (63 - ((b - 1) & 63));
+    if (wa == wb) {
+        bits[wa] ^= first & last;
+        return;
+    }
+    bits[wa] ^= first;
+    for (int64_t w = wa + 1; w < wb; ++w) bits[w] = ~bits[w];
+    bits[wb] ^= last;
+}
+
 }  // namespace efx

@@ -89,6 +89,26 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
     if (chroma) SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
 }
 
+// Columns [dl, dr) of the rows selected by the row's mask (dl even); chroma
+// by the even columns' bits, taken into `half`.
+void SelectDisc(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp,
+                const RingMask &mask, int32_t dl, int32_t dr, uint64_t *half, Isa isa) {
+    const int32_t n = dr - dl, cn = (n + 1) / 2;
+    SelectRow luma[2], chromaRows[4];
+    for (int r = 0; r < rp.rows; ++r) {
+        const ptrdiff_t y = rp.site[r].y + dl, c = rp.site[r].c + dl / 2;
+        luma[r] = {over.y + y, base.y + y, out.y + y};
+        chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
+        chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
+    }
+    SelectBitsRows(isa, mask.Luma(), size_t(dl), size_t(n), luma, rp.rows);
+    if (!rp.site[0].chroma) return;
+    const int32_t w0 = dl / 128, w1 = (dl / 2 + cn + 63) / 64;
+    EvenBits(isa, mask.Luma() + 2 * w0, half + w0, w1 - w0);
+    half[w1] = 0;
+    SelectBitsRows(isa, half, size_t(dl / 2), size_t(cn), chromaRows, 2 * rp.rows);
+}
+
 }  // namespace
 
 // cx = (width + 1)/2, cy = (height + 1)/2 and reach = trunc(sqrt(cx^2 + cy^2)
@@ -132,6 +152,8 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     const Isa isa = ActiveIsa();
     const int64_t kTop = RingOf(r2);  // no ring of the disc lies further out
     RingEdges edges(kTop);
+    RingMask mask(cx, g.width, kTop, kTop % 2 == overParity);
+    const bool kept = mask.Fits();
     auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) { CopyColumns(base, out, rp, j0, j1); };
 
     // Past the last-level cache, once the disc spans 7/8 of the half-width,
@@ -148,13 +170,19 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
             continue;
         }
         const int64_t xDisc = std::min(FloorSqrt(r2 - dy2), xMax);
-        edges.Update(dy);
-        const RingRow ring{cx, dy2, edges.K0(), kTop, xDisc, overParity, edges.Edges()};
         // The disc's columns on the row, from an even column; a `from` wider
         // than `out` can put the centre, and so the disc, past the drawn columns.
         const int32_t dl = int32_t(std::min<int64_t>(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1), g.width));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
         outside(rp, 0, dl);
+        if (kept) {
+            mask.Update(dy, xDisc);
+            if (dl < dr) SelectDisc(over, base, out, rp, mask, dl, dr, buf.half, isa);
+            outside(rp, dr, g.width);
+            continue;
+        }
+        edges.Update(dy);
+        const RingRow ring{cx, dy2, edges.K0(), kTop, xDisc, overParity, edges.Edges()};
         for (int32_t wl = dl; wl < dr; wl += kMaskCols)
             BlendWindow(over, base, out, rp, ring, wl, std::min(dr, wl + kMaskCols), dr - dl <= kMaskCols, buf, isa);
         outside(rp, dr, g.width);

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "frame/floor_sqrt.h"
 #include "frame/numeric.h"
+#include "frame/select_bits.h"
 
 namespace efx {
 
@@ -136,6 +138,121 @@ private:
     int64_t kTop_, k0_ = 0, first_ = 0, dy_ = -2;
     double outer_[kCapacity];
     int32_t e_[kCapacity];
+};
+
+// The disc's mask of a row, one bit per column from column 0 (bit j set:
+// column j shows `over`), and the even columns' bits for chroma, kept from
+// one row to the next. Ring k (k0 <= k < kTop) changes the picture at
+// columns cx - e_k and cx + e_k + 1, the outermost ring kTop, where it shows
+// `over`, at cx - xDisc and cx + xDisc + 1; the mask is the XOR of those
+// changes from column 0 (places clamped to [0, width]). A row one closer to
+// or further from the centre row moves e_k by its slack
+// s_k = b_(k+1)^2 - dy^2 - (e_k + 1)^2, which stays in [-(2 e_k + 1), 0),
+// and flips only the columns between a change's old and new place; most
+// rings move by one column or none. Any other row starts over.
+class RingMask {
+public:
+    static constexpr int64_t kRings = 512, kCols = 4096;
+    RingMask(int64_t cx, int32_t width, int64_t kTop, bool edgeOver)
+        : cx_(cx), width_(width), kTop_(kTop), edgeOver_(edgeOver) {}
+    // Whether the frame's rings and columns fit the tables (slacks and edges
+    // then fit 32 bits: b_(kRings + 1) is below 2^18).
+    bool Fits() const { return kTop_ < kRings && width_ <= kCols; }
+    const uint64_t *Luma() const { return luma_; }
+
+    // Moves to the row at distance dy from the centre row, whose disc reaches
+    // xDisc columns either side of cx (dy^2 <= b_(kTop+1)^2).
+    void Update(int64_t dy, int64_t xDisc) {
+        const int64_t dy2 = dy * dy;
+        if (dy == dy_ - 1) {
+            // b^2 - dy^2 grows by 2 dy + 1: edges step out while the slack allows.
+            // Edges below dy can take several steps; from there out one or none, without a branch.
+            const int32_t d = int32_t(2 * dy + 1);
+            int64_t k = k0_;
+            for (; k < kTop_ && e_[k] < dy; ++k) {
+                int32_t s = s_[k] + d, e = e_[k];
+                if (s >= 0) {
+                    const int32_t t = e + 1;
+                    do s -= 2 * ++e + 1;
+                    while (s >= 0);
+                    Move(t, e + 1);
+                }
+                e_[k] = e;
+                s_[k] = s;
+            }
+            int32_t stepped[kRings], steps = 0;
+            for (; k < kTop_; ++k) {
+                int32_t s = s_[k] + d, e = e_[k];
+                const int32_t c = s >= 0;
+                e += c;
+                s -= c * (2 * e + 1);
+                stepped[steps] = e;
+                steps += c;
+                e_[k] = e;
+                s_[k] = s;
+            }
+            // An edge stepping from e - 1 to e flips columns cx - e and cx + e.
+            for (int32_t i = 0; i < steps; ++i) {
+                FlipOne(cx_ - stepped[i]);
+                FlipOne(cx_ + stepped[i]);
+            }
+            while (k0_ > 0 && RingOuterD2(k0_ - 1) >= dy2) Enter(--k0_, dy2);
+        } else if (dy == dy_ + 1) {
+            // b^2 - dy^2 shrinks by 2 dy - 1: rings the row no longer meets go, edges step in.
+            const int32_t d = int32_t(2 * dy - 1);
+            for (; k0_ < kTop_ && RingOuterD2(k0_) < dy2; ++k0_) Move(e_[k0_] + 1, 0);
+            for (int64_t k = k0_; k < kTop_; ++k) {
+                int32_t s = s_[k] - d, e = e_[k];
+                if (s + 2 * e + 1 < 0) {
+                    const int32_t t = e + 1;
+                    do s += 2 * e-- + 1;
+                    while (s + 2 * e + 1 < 0);
+                    e_[k] = e;
+                    Move(t, e + 1);
+                }
+                s_[k] = s;
+            }
+        } else {
+            std::fill(std::begin(luma_), std::end(luma_), 0);
+            edgeT_ = 0;
+            k0_ = RingOf(dy2);
+            for (int64_t k = k0_; k < kTop_; ++k) Enter(k, dy2);
+        }
+        if (edgeOver_) Move(edgeT_, xDisc + 1), edgeT_ = xDisc + 1;
+        dy_ = dy;
+    }
+
+private:
+    // Ring k met at dy^2: its edge by a root.
+    void Enter(int64_t k, int64_t dy2) {
+        const int64_t d = RingOuterD2(k) - dy2, e = FloorSqrt(d);
+        e_[k] = int32_t(e);
+        s_[k] = int32_t(d - (e + 1) * (e + 1));
+        Move(0, e + 1);
+    }
+    // The pair of changes at cx - t + 1 and cx + t (none for t = 0) moved to u.
+    void Move(int64_t t, int64_t u) {
+        const int64_t lo = std::min(t, u), hi = std::max(t, u);
+        Flip(cx_ + std::max<int64_t>(lo, 1), cx_ + std::max<int64_t>(hi, 1));
+        Flip(cx_ - hi + 1, cx_ - lo + 1);
+    }
+    // Column p flipped (if in [0, width)).
+    void FlipOne(int64_t p) {
+        if (uint64_t(p) < uint64_t(width_)) luma_[p >> 6] ^= uint64_t(1) << (p & 63);
+    }
+    void Flip(int64_t a, int64_t b) {
+        a = std::clamp<int64_t>(a, 0, width_);
+        b = std::clamp<int64_t>(b, 0, width_);
+        FlipBits(luma_, a, b);
+    }
+
+    int64_t cx_;
+    int32_t width_;
+    int64_t kTop_;
+    bool edgeOver_;
+    int64_t dy_ = -2, k0_ = 0, edgeT_ = 0;
+    int32_t e_[kRings], s_[kRings];
+    uint64_t luma_[kCols / 64 + 2];
 };
 
 // The columns of a row that meets the disc where the picture changes, left
