@@ -105,7 +105,25 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void SelectAvx512(const ui
                                                                         uint8_t *dst, size_t n) {
     const uint64_t *w = bits + (p >> 6);
     const unsigned s = unsigned(p & 63);
-    auto word = [&](size_t k) { return (w[k >> 6] >> s) | ((w[(k >> 6) + 1] << 1) << (63 - s)); };
+    if (s == 0) {
+        size_t k = 0;
+        for (; k + 64 <= n; k += 64) {
+            const __m512i va = _mm512_loadu_si512(a + k), vb = _mm512_loadu_si512(b + k);
+            _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi8(__mmask64(w[k >> 6]), vb, va));
+        }
+        if (k == n) return;
+        const __mmask64 left = __mmask64(~uint64_t(0) >> (64 - (n - k)));
+        const __m512i va = _mm512_maskz_loadu_epi8(left, a + k), vb = _mm512_maskz_loadu_epi8(left, b + k);
+        _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(w[k >> 6]), vb, va));
+        return;
+    }
+    // One load of the mask per block: each block's upper word is the next one's lower.
+    uint64_t lo = w[0];
+    auto word = [&](size_t k) {
+        const uint64_t hi = w[(k >> 6) + 1], m = (lo >> s) | ((hi << 1) << (63 - s));
+        lo = hi;
+        return m;
+    };
     size_t k = 0;
     for (; k + 64 <= n; k += 64) {
         const __m512i va = _mm512_loadu_si512(a + k), vb = _mm512_loadu_si512(b + k);

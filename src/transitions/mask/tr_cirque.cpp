@@ -89,8 +89,8 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
     if (chroma) SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
 }
 
-// Columns [dl, dr) of the rows selected by the row's mask (dl even); chroma
-// by the even columns' bits, taken into `half`.
+// Columns [dl, dr) of the rows selected by the row's mask (dl a multiple of
+// 128); chroma by the even columns' bits, taken into `half`.
 void SelectDisc(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp,
                 const RingMask &mask, int32_t dl, int32_t dr, uint64_t *half, Isa isa) {
     const int32_t n = dr - dl, cn = (n + 1) / 2;
@@ -174,13 +174,17 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         // than `out` can put the centre, and so the disc, past the drawn columns.
         const int32_t dl = int32_t(std::min<int64_t>(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1), g.width));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
-        outside(rp, 0, dl);
         if (kept) {
+            // From a column a multiple of 128 on, so that both masks are read from whole words
+            // (the select with the mask at a bit offset was slower: measured at 2160p).
+            const int32_t wl = dl & ~127;
+            outside(rp, 0, wl);
             mask.Update(dy, xDisc);
-            if (dl < dr) SelectDisc(over, base, out, rp, mask, dl, dr, buf.half, isa);
+            if (wl < dr) SelectDisc(over, base, out, rp, mask, wl, dr, buf.half, isa);
             outside(rp, dr, g.width);
             continue;
         }
+        outside(rp, 0, dl);
         edges.Update(dy);
         const RingRow ring{cx, dy2, edges.K0(), kTop, xDisc, overParity, edges.Edges()};
         for (int32_t wl = dl; wl < dr; wl += kMaskCols)
