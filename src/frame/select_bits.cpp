@@ -36,12 +36,12 @@ inline __m128i ExpandBits16(uint32_t m, __m128i bit) {
     return _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
 }
 
-// mask[k] = 0xFF where bit p + k is set, else 0, for k < n rounded up to 16.
-void SpreadSse2(const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
+// mask[k] = 0xFF where bit k is set, else 0, for k < n rounded up to 16.
+void SpreadSse2(const uint64_t *bits, uint8_t *mask, size_t n) {
     const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     for (size_t k = 0; k < n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i *>(mask + k),
-                         ExpandBits16(uint32_t(BitsAt(bits, p + k)) & 0xFFFF, bit));
+                         ExpandBits16(uint32_t(bits[k >> 6] >> (k & 63)) & 0xFFFF, bit));
 }
 
 // 16-byte blocks, the last one overlapping the one before it; below 16 bytes one by one.
@@ -63,19 +63,19 @@ void SelectSse2(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_
     SelectScalar(a, b, bits, dst, n);
 }
 
-void SpreadSse2(const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
-    for (size_t k = 0; k < ((n + 15) & ~size_t(15)); ++k) mask[k] = k < n && (BitsAt(bits, p + k) & 1) ? 0xFF : 0;
+void SpreadSse2(const uint64_t *bits, uint8_t *mask, size_t n) {
+    for (size_t k = 0; k < ((n + 15) & ~size_t(15)); ++k) mask[k] = (bits[k >> 6] >> (k & 63)) & 1 ? 0xFF : 0;
 }
 #endif
 
 #if defined(EFX_SELECT_BITS_AVX2)
-// mask[k] = 0xFF where bit p + k is set, else 0, for k < n rounded up to 32.
-EFX_AVX2_FUNCTION void SpreadAvx2(const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
+// mask[k] = 0xFF where bit k is set, else 0, for k < n rounded up to 32.
+EFX_AVX2_FUNCTION void SpreadAvx2(const uint64_t *bits, uint8_t *mask, size_t n) {
     const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
                                             3, 3, 3, 3, 3, 3, 3, 3);
     const __m256i bit = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
     for (size_t k = 0; k < n; k += 32) {
-        const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(BitsAt(bits, p + k)))), spread);
+        const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(uint32_t(bits[k >> 6] >> (k & 63)))), spread);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(mask + k), _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit));
     }
 }
@@ -213,12 +213,12 @@ void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bit
 
 namespace {
 
-void Spread(Isa isa, const uint64_t *bits, size_t p, uint8_t *mask, size_t n) {
+void Spread(Isa isa, const uint64_t *bits, uint8_t *mask, size_t n) {
 #if defined(EFX_SELECT_BITS_AVX2)
-    if (isa != Isa::Sse2) return SpreadAvx2(bits, p, mask, n);
+    if (isa != Isa::Sse2) return SpreadAvx2(bits, mask, n);
 #endif
     (void)isa;
-    SpreadSse2(bits, p, mask, n);
+    SpreadSse2(bits, mask, n);
 }
 
 }  // namespace
@@ -230,6 +230,8 @@ void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *ro
 void SelectBitsRows(Isa isa, const uint64_t *bits, size_t p0, size_t n, const SelectRow *rows, int count) {
     // Pieces of whole words; a piece too short for the 16-byte select joins the one before it.
     constexpr size_t kPiece = 1024;
+    bits += p0 >> 6;
+    p0 &= 63;
 #if defined(EFX_SELECT_BITS_AVX2)
     if (isa == Isa::Avx512) {
         for (int r = 0; r < count; ++r)
@@ -243,10 +245,16 @@ void SelectBitsRows(Isa isa, const uint64_t *bits, size_t p0, size_t n, const Se
         return;
     }
     alignas(32) uint8_t mask[kPiece + 64];
+    uint64_t shifted[kPiece / 64 + 1];  // a piece's bits from a bit offset, moved to whole words
     for (size_t k = 0; k < n;) {
         size_t len = std::min(kPiece, n - k);
         if (n - k - len < 16) len = n - k;
-        Spread(isa, bits, p0 + k, mask, len);
+        const uint64_t *piece = bits + k / 64;
+        if (p0 != 0) {
+            for (size_t w = 0; w < (len + 63) / 64; ++w) shifted[w] = BitsAt(piece, p0 + 64 * w);
+            piece = shifted;
+        }
+        Spread(isa, piece, mask, len);
         for (int r = 0; r < count; ++r) SelectBytes(isa, rows[r].a + k, rows[r].b + k, mask, rows[r].dst + k, len);
         k += len;
     }
