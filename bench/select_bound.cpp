@@ -5,11 +5,14 @@
 // their one picture and only the bytes between them selected ("mixed"),
 // each timed against the row itself and a three-plane memcpy of the same
 // frame in the same run. Both replays are checked to rebuild the rendered
-// frame byte for byte first. Writes JSON to stdout.
+// frame byte for byte first. For TrCirque also its planning alone ("plan"):
+// the kept mask stepped through the rows the call visits, no picture read.
+// Writes JSON to stdout.
 //
 //   erasefx_select_bound [--rows TrCirque] [--sizes 576p,1080p] [--at 0.5]
 //                        [--step 0.02] [--reps 5] [--long 64]
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +23,9 @@
 #include "erasefx/erasefx.h"
 #include "frame/isa.h"
 #include "frame/planes.h"
+#include "frame/numeric.h"
 #include "frame/select_bits.h"
+#include "transitions/mask/tr_cirque.h"
 #include "bench_args.h"
 #include "bench_frame.h"
 #include "bench_timing.h"
@@ -111,6 +116,26 @@ void ReplayMixed(efx::Isa isa, const std::vector<Row> &rows) {
         }
 }
 
+// TrCirque's planning for a w x h frame at fraction f: the kept mask moved
+// through the rows the call draws (each pair once, from the top to the centre
+// row), as the call computes them; returns a word of the masks so it is kept.
+uint64_t PlanCirque(int32_t w, int32_t h, double f) {
+    const int64_t cx = (int64_t(w) + 1) / 2, cy = (int64_t(h) + 1) / 2;
+    const int64_t reach = efx::TruncInt(std::sqrt(double(cx * cx + cy * cy)) + 0.5);
+    const double m = f < 0.5 ? f : 1 - f;
+    const int64_t radius = efx::TruncInt(2 * (m * reach) + 0.5), r2 = radius * radius;
+    const int64_t kTop = efx::RingOf(r2), xMax = std::max<int64_t>(cx, w - 1 - cx);
+    efx::RingMask mask(cx, w, kTop, kTop % 2 == (f < 0.5 ? 1 : 0));
+    uint64_t seen = 0;
+    for (int64_t i = 0; i <= cy && i < h; ++i) {  // rows below the centre row are drawn with these
+        const int64_t dy = cy - i;
+        if (dy * dy > r2) continue;
+        mask.Update(dy, std::min(efx::FloorSqrt(r2 - dy * dy), xMax));
+        seen ^= mask.Luma()[(cx >> 6) + (dy & 1)];
+    }
+    return seen;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -122,6 +147,7 @@ int main(int argc, char **argv) {
     std::printf("{\n  \"isa\": \"%s\",\n  \"long\": %d,\n  \"bound\": [", efx::IsaName(isa), longRun);
     const char *sep = "";
     bool exact = true;
+    uint64_t planned = 0;
     for (const bench::Size &size : bench::kSizes) {
         if (!bench::Wanted(args.sizes, size.name)) continue;
         for (int32_t i = 0; i < GetTransCount(); ++i) {
@@ -150,6 +176,7 @@ int main(int argc, char **argv) {
                 ReplayMixed(isa, rows);
                 same = same && replay.y == out.y && replay.u == out.u && replay.v == out.v;
                 exact = exact && same;
+                const bool cirque = std::strcmp(row->name, "TrCirque") == 0;
                 const std::vector<double> t = bench::BestInTurn(
                     {[&](int) {
                          p.position = f;
@@ -164,18 +191,21 @@ int main(int argc, char **argv) {
                          ReplayMixed(isa, rows);
                          Touch(replay);
                      },
-                     [&](int k) { bench::CopyFrame(out, from, to, k); }},
+                     [&](int k) { bench::CopyFrame(out, from, to, k); },
+                     [&](int) {
+                         if (cirque) planned ^= PlanCirque(size.width, size.height, f);
+                     }},
                     args.reps, 2e-3);
                 const size_t bytes = size_t(size.width) * size.height + 2 * size_t((size.width + 1) / 2) * efx::ChromaRows(size.height);
                 std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"exact\": %s, "
                             "\"selected_share\": %.3f, \"pieces\": %zu, \"copy_ms\": %.5f, \"ratio\": %.4f, "
-                            "\"select_ratio\": %.4f, \"mixed_ratio\": %.4f}",
+                            "\"select_ratio\": %.4f, \"mixed_ratio\": %.4f, \"plan_ratio\": %.4f}",
                             sep, row->name, size.name, f, same ? "true" : "false", double(selected) / double(bytes),
-                            pieces, t[3] * 1e3, t[0] / t[3], t[1] / t[3], t[2] / t[3]);
+                            pieces, t[3] * 1e3, t[0] / t[3], t[1] / t[3], t[2] / t[3], cirque ? t[4] / t[3] : 0.0);
                 sep = ",";
             }
         }
     }
-    std::printf("\n  ]\n}\n");
+    std::printf("\n  ],\n  \"plan_word\": %llu\n}\n", static_cast<unsigned long long>(planned & 1));
     return exact ? 0 : 1;
 }

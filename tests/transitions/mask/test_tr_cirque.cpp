@@ -246,6 +246,46 @@ TEST(TrCirque, RingEdgesFollowRowsBothWays) {
     }
 }
 
+// The kept mask of RingMask, row after row toward the centre row, away from
+// it and after jumps, against the literal decision at every column of the
+// row: inside the disc (dy^2 + x^2 <= r^2) and in a ring of the `over`
+// parity. Centres inside, at the edge of and past the row; discs inside the
+// row, past both ends and at the widest row the tables hold.
+TEST(TrCirque, KeptMaskMatchesTheRingsAtEveryColumn) {
+    struct Walk {
+        int32_t width;
+        int64_t cx, radius;
+        std::vector<int64_t> dys;
+    } walks[] = {
+        {720, 360, 442, {}}, {30, 15, 9, {}}, {31, 16, 40, {}}, {20, 200, 190, {}}, {64, 10, 100, {}},
+        {1, 1, 5, {}},       {4096, 2048, 2100, {2100, 2099, 2098, 1950, 1949, 3, 2, 1, 0, 1, 2, 3, 4, 0}},
+    };
+    for (Walk &w : walks) {
+        if (!w.dys.empty()) continue;
+        for (int64_t dy = w.radius + 2; dy >= 0; --dy) w.dys.push_back(dy);  // the top of the disc to the centre row
+        for (int64_t dy = 1; dy <= w.radius + 2; ++dy) w.dys.push_back(dy);  // and out again
+        for (int64_t dy : {w.radius / 2, int64_t(0), w.radius / 3, w.radius / 3 - 1}) w.dys.push_back(dy);  // jumps
+    }
+    for (const Walk &w : walks)
+        for (int64_t overParity : {0, 1}) {
+            const int64_t r2 = w.radius * w.radius, kTop = RingOf(r2);
+            const int64_t xMax = std::max<int64_t>(w.cx, w.width - 1 - w.cx);
+            RingMask mask(w.cx, w.width, kTop, kTop % 2 == overParity);
+            ASSERT_TRUE(mask.Fits());
+            for (int64_t dy : w.dys) {
+                if (dy * dy > r2) continue;  // rows that miss the disc are not planned
+                mask.Update(dy, std::min(FloorSqrt(r2 - dy * dy), xMax));
+                SCOPED_TRACE(testing::Message() << "width " << w.width << " cx " << w.cx << " radius " << w.radius
+                                                << " parity " << overParity << " dy " << dy);
+                for (int64_t j = 0; j < w.width; ++j) {
+                    const int64_t d2 = dy * dy + (j - w.cx) * (j - w.cx);
+                    const bool want = d2 <= r2 && RingOf(d2) % 2 == overParity;
+                    ASSERT_EQ(((mask.Luma()[j / 64] >> (j % 64)) & 1) != 0, want) << "column " << j;
+                }
+            }
+        }
+}
+
 // No rows or columns in `from` or in `out`: nothing is written.
 TEST(TrCirque, EmptyFramesWriteNothing) {
     for (auto [w, h, onOut] : {std::tuple{0, 10, false}, std::tuple{10, 0, false}, std::tuple{-3, 10, false},
