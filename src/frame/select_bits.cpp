@@ -16,12 +16,6 @@
 namespace efx {
 namespace {
 
-// The 64 mask bits from bit p on, without a branch (the word after p's is read).
-inline uint64_t BitsAt(const uint64_t *bits, size_t p) {
-    const unsigned s = unsigned(p & 63);
-    return (bits[p >> 6] >> s) | ((bits[(p >> 6) + 1] << 1) << (63 - s));
-}
-
 inline void SelectScalar(const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
     for (size_t k = 0; k < n; ++k) dst[k] = (bits[k >> 6] >> (k & 63)) & 1 ? a[k] : b[k];
 }
@@ -98,41 +92,20 @@ EFX_AVX2_FUNCTION void SelectAvx2(const uint8_t *a, const uint8_t *b, const uint
     }
 }
 
-// 64-byte blocks, each blended by the 64 mask bits from bit p + k, the last
-// one by a masked load and store of the bytes left.
+// 64-byte blocks, each blended by its word of the mask, the last one by a
+// masked load and store of the bytes left.
 __attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void SelectAvx512(const uint8_t *a, const uint8_t *b,
-                                                                        const uint64_t *bits, size_t p,
-                                                                        uint8_t *dst, size_t n) {
-    const uint64_t *w = bits + (p >> 6);
-    const unsigned s = unsigned(p & 63);
-    if (s == 0) {
-        size_t k = 0;
-        for (; k + 64 <= n; k += 64) {
-            const __m512i va = _mm512_loadu_si512(a + k), vb = _mm512_loadu_si512(b + k);
-            _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi8(__mmask64(w[k >> 6]), vb, va));
-        }
-        if (k == n) return;
-        const __mmask64 left = __mmask64(~uint64_t(0) >> (64 - (n - k)));
-        const __m512i va = _mm512_maskz_loadu_epi8(left, a + k), vb = _mm512_maskz_loadu_epi8(left, b + k);
-        _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(w[k >> 6]), vb, va));
-        return;
-    }
-    // One load of the mask per block: each block's upper word is the next one's lower.
-    uint64_t lo = w[0];
-    auto word = [&](size_t k) {
-        const uint64_t hi = w[(k >> 6) + 1], m = (lo >> s) | ((hi << 1) << (63 - s));
-        lo = hi;
-        return m;
-    };
+                                                                        const uint64_t *bits, uint8_t *dst,
+                                                                        size_t n) {
     size_t k = 0;
     for (; k + 64 <= n; k += 64) {
         const __m512i va = _mm512_loadu_si512(a + k), vb = _mm512_loadu_si512(b + k);
-        _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi8(__mmask64(word(k)), vb, va));
+        _mm512_storeu_si512(dst + k, _mm512_mask_blend_epi8(__mmask64(bits[k >> 6]), vb, va));
     }
     if (k == n) return;
     const __mmask64 left = __mmask64(~uint64_t(0) >> (64 - (n - k)));
     const __m512i va = _mm512_maskz_loadu_epi8(left, a + k), vb = _mm512_maskz_loadu_epi8(left, b + k);
-    _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(word(k)), vb, va));
+    _mm512_mask_storeu_epi8(dst + k, left, _mm512_mask_blend_epi8(__mmask64(bits[k >> 6]), vb, va));
 }
 
 #endif
@@ -204,7 +177,7 @@ void EvenBits(Isa isa, const uint64_t *bits, uint64_t *half, int32_t halfWords) 
 
 void SelectBits(Isa isa, const uint8_t *a, const uint8_t *b, const uint64_t *bits, uint8_t *dst, size_t n) {
 #if defined(EFX_SELECT_BITS_AVX2)
-    if (isa == Isa::Avx512) return SelectAvx512(a, b, bits, 0, dst, n);
+    if (isa == Isa::Avx512) return SelectAvx512(a, b, bits, dst, n);
     if (isa == Isa::Avx2) return SelectAvx2(a, b, bits, dst, n);
 #endif
     (void)isa;
@@ -224,37 +197,24 @@ void Spread(Isa isa, const uint64_t *bits, uint8_t *mask, size_t n) {
 }  // namespace
 
 void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *rows, int count) {
-    SelectBitsRows(isa, bits, 0, n, rows, count);
-}
-
-void SelectBitsRows(Isa isa, const uint64_t *bits, size_t p0, size_t n, const SelectRow *rows, int count) {
     // Pieces of whole words; a piece too short for the 16-byte select joins the one before it.
     constexpr size_t kPiece = 1024;
-    bits += p0 >> 6;
-    p0 &= 63;
 #if defined(EFX_SELECT_BITS_AVX2)
     if (isa == Isa::Avx512) {
         for (int r = 0; r < count; ++r)
-            SelectAvx512(rows[r].a, rows[r].b, bits, p0, rows[r].dst, n);
+            SelectAvx512(rows[r].a, rows[r].b, bits, rows[r].dst, n);
         return;
     }
 #endif
     if (n < 16) {
-        const uint64_t word[2] = {BitsAt(bits, p0), 0};
-        for (int r = 0; r < count; ++r) SelectBits(isa, rows[r].a, rows[r].b, word, rows[r].dst, n);
+        for (int r = 0; r < count; ++r) SelectBits(isa, rows[r].a, rows[r].b, bits, rows[r].dst, n);
         return;
     }
     alignas(32) uint8_t mask[kPiece + 64];
-    uint64_t shifted[kPiece / 64 + 1];  // a piece's bits from a bit offset, moved to whole words
     for (size_t k = 0; k < n;) {
         size_t len = std::min(kPiece, n - k);
         if (n - k - len < 16) len = n - k;
-        const uint64_t *piece = bits + k / 64;
-        if (p0 != 0) {
-            for (size_t w = 0; w < (len + 63) / 64; ++w) shifted[w] = BitsAt(piece, p0 + 64 * w);
-            piece = shifted;
-        }
-        Spread(isa, piece, mask, len);
+        Spread(isa, bits + k / 64, mask, len);
         for (int r = 0; r < count; ++r) SelectBytes(isa, rows[r].a + k, rows[r].b + k, mask, rows[r].dst + k, len);
         k += len;
     }

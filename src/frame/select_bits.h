@@ -126,10 +126,6 @@ struct SelectRow {
 // spread to bytes once, a piece at a time, for all the rows.
 void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *rows, int count);
 
-// The same with byte k taking mask bit p0 + k; `bits` must hold the word
-// after bit p0 + n - 1's.
-void SelectBitsRows(Isa isa, const uint64_t *bits, size_t p0, size_t n, const SelectRow *rows, int count);
-
 // Flips bits [a, b) (a <= b).
 inline void FlipBits(uint64_t *bits, int64_t a, int64_t b) {
     if (a >= b) return;

@@ -128,39 +128,6 @@ TEST(SelectBits, RowsSharingAMaskMatchAPlainLoop) {
     }
 }
 
-// The same with byte k taking mask bit p0 + k, p0 at every position in a
-// word and past the first word, on every path: the mask is painted at p0 and
-// the bits before it are random, so a select that reads them fails.
-TEST(SelectBits, RowsReadTheMaskFromABitOffset) {
-    SplitMix rng(17);
-    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
-        if (!IsaSupported(isa)) continue;
-        SCOPED_TRACE(IsaName(isa));
-        for (int32_t n : {1, 15, 16, 63, 64, 65, 200, 1024, 1041, 2100})
-            for (size_t p0 : {size_t(0), size_t(1), size_t(31), size_t(63), size_t(64), size_t(128), size_t(191)}) {
-                const RunMask m(rng, n, 40);
-                std::vector<uint64_t> bits((p0 + size_t(n)) / 64 + 2);
-                for (auto &w : bits) w = rng.Next();
-                for (int32_t j = 0; j < n; ++j) {
-                    const size_t q = p0 + size_t(j);
-                    bits[q / 64] = (bits[q / 64] & ~(uint64_t(1) << (q % 64))) | (uint64_t(m.plain[size_t(j)]) << (q % 64));
-                }
-                const size_t len = static_cast<size_t>(n);
-                std::vector<uint8_t> a(len), b(len), out(len + 128);
-                for (auto *v : {&a, &b, &out})
-                    for (auto &x : *v) x = rng.Byte();
-                const std::vector<uint8_t> before = out;
-                const SelectRow row{a.data(), b.data(), out.data() + 64};
-                SelectBitsRows(isa, bits.data(), p0, size_t(n), &row, 1);
-                for (size_t k = 0; k < out.size(); ++k) {
-                    const bool inside = k >= 64 && k < 64 + size_t(n);
-                    const uint8_t want = !inside ? before[k] : m.plain[k - 64] ? a[k - 64] : b[k - 64];
-                    ASSERT_EQ(out[k], want) << "n " << n << " p0 " << p0 << " byte " << k;
-                }
-            }
-    }
-}
-
 // Flipping [a, b) changes exactly those bits, within a word, across words and empty.
 TEST(SelectBits, FlipBitsFlipsTheRangeOnly) {
     SplitMix rng(19);

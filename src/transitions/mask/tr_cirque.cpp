@@ -1,8 +1,10 @@
 // "TrCirque": concentric rings of growing width; in the first half a disc
 // grows from the centre with its odd rings showing `to`, in the second half
 // it shrinks back with only its even rings still showing `from`.
-// The ring geometry (the planner) is in tr_cirque.h; this file turns a row's
-// ring boundaries into a one-bit-per-column mask and selects the pictures by it.
+// The ring geometry (the planner) and the mask it keeps from row to row are
+// in tr_cirque.h; this file selects the pictures by that mask (frames too
+// wide or with too many rings for its tables build each row's mask from its
+// ring boundaries instead).
 #include "transitions/mask/tr_cirque.h"
 
 #include <algorithm>
@@ -89,11 +91,12 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
     if (chroma) SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
 }
 
-// Columns [dl, dr) of the rows selected by the row's mask (dl a multiple of
-// 128); chroma by the even columns' bits, taken into `half`.
+// Columns [dl, dr) of the rows (dl even) selected by the row's mask, first
+// moved to whole words from column dl into `buf`; chroma by its even bits.
 void SelectDisc(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp,
-                const RingMask &mask, int32_t dl, int32_t dr, uint64_t *half, Isa isa) {
-    const int32_t n = dr - dl, cn = (n + 1) / 2;
+                const RingMask &mask, int32_t dl, int32_t dr, MaskBits &buf, Isa isa) {
+    const int32_t n = dr - dl, cn = (n + 1) / 2, words = (n + 63) / 64;
+    for (int32_t w = 0; w <= words; ++w) buf.bits[w] = BitsFrom(mask.Luma(), size_t(dl) + 64 * size_t(w));
     SelectRow luma[2], chromaRows[4];
     for (int r = 0; r < rp.rows; ++r) {
         const ptrdiff_t y = rp.site[r].y + dl, c = rp.site[r].c + dl / 2;
@@ -101,12 +104,12 @@ void SelectDisc(const Planes &over, const Planes &base, const Planes &out, const
         chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
         chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
     }
-    SelectBitsRows(isa, mask.Luma(), size_t(dl), size_t(n), luma, rp.rows);
+    SelectBitsRows(isa, buf.bits, size_t(n), luma, rp.rows);
     if (!rp.site[0].chroma) return;
-    const int32_t w0 = dl / 128, w1 = (dl / 2 + cn + 63) / 64;
-    EvenBits(isa, mask.Luma() + 2 * w0, half + w0, w1 - w0);
-    half[w1] = 0;
-    SelectBitsRows(isa, half, size_t(dl / 2), size_t(cn), chromaRows, 2 * rp.rows);
+    const int32_t halfWords = (cn + 63) / 64;
+    EvenBits(isa, buf.bits, buf.half, halfWords);
+    buf.half[halfWords] = 0;
+    SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
 }
 
 }  // namespace
@@ -174,17 +177,13 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         // than `out` can put the centre, and so the disc, past the drawn columns.
         const int32_t dl = int32_t(std::min<int64_t>(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1), g.width));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
+        outside(rp, 0, dl);
         if (kept) {
-            // From a column a multiple of 128 on, so that both masks are read from whole words
-            // (the select with the mask at a bit offset was slower: measured at 2160p).
-            const int32_t wl = dl & ~127;
-            outside(rp, 0, wl);
             mask.Update(dy, xDisc);
-            if (wl < dr) SelectDisc(over, base, out, rp, mask, wl, dr, buf.half, isa);
+            if (dl < dr) SelectDisc(over, base, out, rp, mask, dl, dr, buf, isa);
             outside(rp, dr, g.width);
             continue;
         }
-        outside(rp, 0, dl);
         edges.Update(dy);
         const RingRow ring{cx, dy2, edges.K0(), kTop, xDisc, overParity, edges.Edges()};
         for (int32_t wl = dl; wl < dr; wl += kMaskCols)

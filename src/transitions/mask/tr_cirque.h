@@ -3,7 +3,8 @@
 // (1, 2, 4, 7, 11, ...), so ring k is k pixels wide; the test is done on
 // integer squares. d2 <= 1 (the centre and its four neighbours) is ring 0.
 // This header is the transition's planner: the rings a row meets, as runs of
-// columns in integers; tr_cirque.cpp writes them.
+// columns in integers, and the mask they make, kept from row to row;
+// tr_cirque.cpp writes them.
 #pragma once
 
 #include <algorithm>
@@ -141,8 +142,7 @@ private:
 };
 
 // The disc's mask of a row, one bit per column from column 0 (bit j set:
-// column j shows `over`), and the even columns' bits for chroma, kept from
-// one row to the next. Ring k (k0 <= k < kTop) changes the picture at
+// column j shows `over`), kept from one row to the next. Ring k (k0 <= k < kTop) changes the picture at
 // columns cx - e_k and cx + e_k + 1, the outermost ring kTop, where it shows
 // `over`, at cx - xDisc and cx + xDisc + 1; the mask is the XOR of those
 // changes from column 0 (places clamped to [0, width]). A row one closer to
