@@ -2,7 +2,8 @@
 // the prefix XOR against a mask painted run by run, the even columns' bits,
 // and the select on every instruction-set path this machine runs against a
 // plain loop, for every length around the block sizes, with the rows ending
-// at their buffers' ends and the bytes around the output untouched.
+// at their buffers' ends and the bytes around the output untouched; and the
+// range flips of a kept mask.
 #include <gtest/gtest.h>
 
 #include <algorithm>

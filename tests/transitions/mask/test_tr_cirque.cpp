@@ -1,5 +1,6 @@
 // TrCirque: ring numbers, the start and end pictures, the rings at a quarter,
-// the corner that no disc reaches, and the geometry taken from `from`.
+// the corner that no disc reaches, the geometry taken from `from`, and the
+// mask kept from row to row against the rings at every column.
 #include <gtest/gtest.h>
 
 #include <algorithm>
