@@ -441,90 +441,67 @@ EFX_RESAMPLE_TARGET512 inline __m512i Offsets(const BlockMap512 &m, int32_t last
     return _mm512_packus_epi16(_mm512_sub_epi16(m.qa, b), _mm512_sub_epi16(m.qb, b));
 }
 
+// As the AVX2 mean, with the even row's two samples summed by one byte
+// multiply-add: 2 ((e1 + e0) >> 1) is that sum with its low bit cleared.
 EFX_RESAMPLE_TARGET512 inline __m512i MeanOfPairs(__m512i e, __m512i o) {
-    const __m512i low = _mm512_set1_epi16(0x00FF);
-    const __m512i t = _mm512_srli_epi16(_mm512_add_epi16(_mm512_and_si512(e, low), _mm512_srli_epi16(e, 8)), 1);
-    const __m512i x = _mm512_add_epi16(_mm512_and_si512(o, low), _mm512_add_epi16(t, t));
+    const __m512i sum = _mm512_maddubs_epi16(e, _mm512_set1_epi8(1));
+    const __m512i x =
+        _mm512_add_epi16(_mm512_and_si512(o, _mm512_set1_epi16(0x00FF)), _mm512_and_si512(sum, _mm512_set1_epi16(-2)));
     const __m512i u = _mm512_mulhi_epu16(x, _mm512_set1_epi16(21846));
     return _mm512_srli_epi16(_mm512_add_epi16(_mm512_srli_epi16(o, 8), _mm512_add_epi16(u, _mm512_add_epi16(u, u))), 2);
 }
 
-template <bool kOdd, MapUse kUse>
-EFX_RESAMPLE_TARGET512 inline void RowBlocks(BlockMap512 &m, const ResampleRow &row, int32_t yLast, uint8_t *yDst,
-                                             uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst, int32_t blocks,
-                                             uint8_t *keptOff, int32_t *keptBase) {
-    // Locals: the byte stores could otherwise change the row's pointers.
-    const uint8_t *const y = row.y, *const u = row.u, *const v = row.v;
-    for (int32_t k = 0; k < blocks; ++k) {
-        int32_t b;
-        __m512i off;
-        if (kUse == MapUse::kKept) {
-            off = _mm512_load_si512(keptOff + kBlock512 * k);
-            b = keptBase[k];
-        } else {
-            off = Offsets(m, yLast, b);
-            if (kUse == MapUse::kStepAndKeep) {
-                _mm512_store_si512(keptOff + kBlock512 * k, off);
-                keptBase[k] = b;
-            }
-        }
-        const __m512i lo = _mm512_loadu_si512(y + b), hi = _mm512_loadu_si512(y + b + 64);
-        _mm512_storeu_si512(yDst + kBlock512 * k, _mm512_permutex2var_epi8(lo, off, hi));
-        // The base is even: chroma column q/2 lies off/2 from base/2.
-        const __m512i coff = _mm512_and_si512(_mm512_srli_epi16(off, 1), _mm512_set1_epi8(0x7F));
-        const int32_t c = b >> 1;
-        const __m512i gu = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(u + c));
-        const __m512i gv = _mm512_maskz_permutexvar_epi8(kAll, coff, _mm512_loadu_si512(v + c));
-        __m512i *bu = reinterpret_cast<__m512i *>(eu) + k, *bv = reinterpret_cast<__m512i *>(ev) + k;
-        if (kOdd) {
-            // Per 128-bit lane u's 8 samples then v's: u's 32 to the low half, v's to the high.
-            const __m512i uv = _mm512_maskz_permutexvar_epi64(
-                0xFF, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7),
-                _mm512_packus_epi16(MeanOfPairs(_mm512_load_si512(bu), gu), MeanOfPairs(_mm512_load_si512(bv), gv)));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(uDst + 32 * k), _mm512_maskz_extracti64x4_epi64(0xF, uv, 0));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(vDst + 32 * k), _mm512_maskz_extracti64x4_epi64(0xF, uv, 1));
-        } else {
-            _mm512_store_si512(bu, gu);
-            _mm512_store_si512(bv, gv);
-        }
-        if (kUse != MapUse::kKept) Advance(m);
+// Where the one-pass kernel takes a row's block offsets from: its map
+// stepped (and kept, as kUse says) or its kept map.
+struct RowOffsets512 {
+    BlockMap512 map;
+    uint8_t *off;
+    int32_t *base;
+};
+
+template <MapUse kUse>
+EFX_RESAMPLE_TARGET512 inline __m512i BlockOffsets(RowOffsets512 &r, int32_t yLast, int32_t k, int32_t &base) {
+    if (kUse == MapUse::kKept) {
+        base = r.base[k];
+        return _mm512_load_si512(r.off + kBlock512 * k);
     }
+    const __m512i off = Offsets(r.map, yLast, base);
+    if (kUse == MapUse::kStepAndKeep) {
+        _mm512_store_si512(r.off + kBlock512 * k, off);
+        r.base[k] = base;
+    }
+    return off;
 }
 
-// One row of the pair over blocks [k0, k0 + blocks) from pixel x, as `use` says.
-template <bool kOdd>
-EFX_RESAMPLE_TARGET512 inline void RowBlocksAs(MapUse use, BlockMap512 &m, const ResampleRow &row, int32_t yLast,
-                                               uint8_t *yDst, uint8_t *eu, uint8_t *ev, uint8_t *uDst, uint8_t *vDst,
-                                               int32_t blocks, ResampleMaps::Slot *slot, int32_t k0) {
-    uint8_t *off = slot ? slot->off + kBlock512 * k0 : nullptr;
-    int32_t *base = slot ? slot->base + k0 : nullptr;
-    if (use == MapUse::kKept)
-        RowBlocks<kOdd, MapUse::kKept>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
-    else if (use == MapUse::kStepAndKeep)
-        RowBlocks<kOdd, MapUse::kStepAndKeep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
-    else
-        RowBlocks<kOdd, MapUse::kStep>(m, row, yLast, yDst, eu, ev, uDst, vDst, blocks, off, base);
-}
-
-// Both rows from kept maps, block by block in one pass: no map to step, so
-// both rows' gathers and their means stay in registers.
-EFX_RESAMPLE_TARGET512 inline void KeptPair512(const ResampleRow &e, const ResampleRow &o, const ResampleOut &out,
-                                            const ResampleMaps::Slot &sE, const ResampleMaps::Slot &sO, int32_t x0,
-                                            int32_t x1) {
+// Both rows block by block in one pass, each block's offsets from the rows'
+// maps as kE and kO say (kSame: the odd row reads the even row's, the rows
+// sharing their map), both rows' gathers and means in registers.
+template <MapUse kE, MapUse kO, bool kSame>
+EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleRow &o, int64_t W, int32_t yLast,
+                                           const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps::Slot *sE,
+                                           ResampleMaps::Slot *sO) {
+    // Locals: the byte stores could otherwise change the rows' pointers.
     const uint8_t *const ey = e.y, *const eu = e.u, *const ev = e.v, *const oy = o.y, *const ou = o.u, *const ov = o.v;
     uint8_t *const yE = out.yE, *const yO = out.yO, *const u = out.u, *const v = out.v;
-    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), low7 = _mm512_set1_epi8(0x7F);
-    const int32_t blocks = (x1 - x0 + kBlock512 - 1) / kBlock512;
-    for (int32_t k = 0; k < blocks; ++k) {
-        // The last block ends at x1, over part of the one before.
-        const int32_t x = k + 1 < blocks ? x0 + kBlock512 * k : x1 - kBlock512;
-        const __m512i offE = _mm512_load_si512(sE.off + kBlock512 * k), offO = _mm512_load_si512(sO.off + kBlock512 * k);
-        const int32_t bE = sE.base[k], bO = sO.base[k];
-        _mm512_storeu_si512(yE + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(ey + bE), offE, _mm512_loadu_si512(ey + bE + 64)));
-        _mm512_storeu_si512(yO + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(oy + bO), offO, _mm512_loadu_si512(oy + bO + 64)));
-        // The bases are even: chroma column q/2 lies off/2 from base/2.
-        const __m512i cE = _mm512_and_si512(_mm512_srli_epi16(offE, 1), low7);
-        const __m512i cO = _mm512_and_si512(_mm512_srli_epi16(offO, 1), low7);
+    RowOffsets512 re{{}, sE ? sE->off : nullptr, sE ? sE->base : nullptr};
+    RowOffsets512 ro{{}, sO ? sO->off : nullptr, sO ? sO->base : nullptr};
+    constexpr bool kStepE = kE != MapUse::kKept, kStepO = !kSame && kO != MapUse::kKept;
+    if (kStepE) StartMap(re.map, e, W, x0);
+    if (kStepO) StartMap(ro.map, o, W, x0);
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    const auto block = [&](int32_t x, int32_t k) EFX_RESAMPLE_TARGET512 {
+        int32_t bE, bO;
+        const __m512i offE = BlockOffsets<kE>(re, yLast, k, bE);
+        const __m512i offO = kSame ? offE : BlockOffsets<kO>(ro, yLast, k, bO);
+        if (kSame) bO = bE;
+        _mm512_storeu_si512(yE + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(ey + bE), offE,
+                                                             _mm512_loadu_si512(ey + bE + 64)));
+        _mm512_storeu_si512(yO + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(oy + bO), offO,
+                                                             _mm512_loadu_si512(oy + bO + 64)));
+        // The bases are even: chroma column q/2 lies off/2 from base/2. The
+        // permute reads the low six bits of each index, so the bit the shift
+        // brings in from the next byte is left as it is.
+        const __m512i cE = _mm512_srli_epi16(offE, 1), cO = kSame ? cE : _mm512_srli_epi16(offO, 1);
         const int32_t hE = bE >> 1, hO = bO >> 1;
         const __m512i mu = MeanOfPairs(_mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(eu + hE)),
                                        _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ou + hO)));
@@ -534,6 +511,18 @@ EFX_RESAMPLE_TARGET512 inline void KeptPair512(const ResampleRow &e, const Resam
         const __m512i uv = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(mu, mv));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(u + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(v + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 1));
+    };
+    const int32_t full = (x1 - x0) / kBlock512, rest = (x1 - x0) % kBlock512;
+    for (int32_t k = 0; k < full; ++k) {
+        block(x0 + kBlock512 * k, k);
+        if (kStepE) Advance(re.map);
+        if (kStepO) Advance(ro.map);
+    }
+    // The last pixels as one more block ending at x1, over part of the one before.
+    if (rest) {
+        if (kStepE) Retreat(re.map, W, e.len, kBlock512 - rest);
+        if (kStepO) Retreat(ro.map, W, o.len, kBlock512 - rest);
+        block(x1 - kBlock512, full);
     }
 }
 
@@ -547,27 +536,20 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
     MapUse useE, useO;
     ResampleMaps::Slot *sE, *sO;
     ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
-    if (useE == MapUse::kKept && useO == MapUse::kKept) return KeptPair512(e, o, out, *sE, *sO, x0, x1);
-    BlockMap512 me{}, mo{};
-    if (useE != MapUse::kKept) StartMap(me, e, W, x0);
-    if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
-    alignas(64) uint8_t eu[kChunk], ev[kChunk];
-    const auto blocksAt = [&](int32_t x, int32_t blocks, int32_t k0) {
-        RowBlocksAs<false>(useE, me, e, yLast, out.yE + x, eu, ev, nullptr, nullptr, blocks, sE, k0);
-        RowBlocksAs<true>(useO, mo, o, yLast, out.yO + x, eu, ev, out.u + x / 2, out.v + x / 2, blocks, sO, k0);
-    };
-    int32_t x = x0, k = 0;
-    for (; x + kChunk <= x1; x += kChunk, k += kChunk / kBlock512) blocksAt(x, kChunk / kBlock512, k);
-    const int32_t rest = (x1 - x) / kBlock512;
-    blocksAt(x, rest, k);
-    x += rest * kBlock512;
-    k += rest;
-    // The last pixels as one more block ending at x1, over part of the one before.
-    if (x < x1) {
-        if (useE != MapUse::kKept) Retreat(me, W, e.len, kBlock512 - (x1 - x));
-        if (useO != MapUse::kKept) Retreat(mo, W, o.len, kBlock512 - (x1 - x));
-        blocksAt(x1 - kBlock512, 1, k);
+    // The rows share their map where both keep it in one slot, or neither keeps it.
+    const bool same = (sE && sO == sE) || (!sE && o.xl == e.xl && o.len == e.len);
+    using M = MapUse;
+    if (useE == M::kKept) {
+        if (useO == M::kKept) return Pair512<M::kKept, M::kKept, false>(e, o, W, yLast, out, x0, x1, sE, sO);
+        return Pair512<M::kKept, M::kStepAndKeep, false>(e, o, W, yLast, out, x0, x1, sE, sO);
     }
+    if (useE == M::kStepAndKeep) {
+        if (same) return Pair512<M::kStepAndKeep, M::kKept, true>(e, o, W, yLast, out, x0, x1, sE, sO);
+        if (useO == M::kKept) return Pair512<M::kStepAndKeep, M::kKept, false>(e, o, W, yLast, out, x0, x1, sE, sO);
+        return Pair512<M::kStepAndKeep, M::kStepAndKeep, false>(e, o, W, yLast, out, x0, x1, sE, sO);
+    }
+    if (same) return Pair512<M::kStep, M::kStep, true>(e, o, W, yLast, out, x0, x1, sE, sO);
+    Pair512<M::kStep, M::kStep, false>(e, o, W, yLast, out, x0, x1, sE, sO);
 }
 #endif
 
