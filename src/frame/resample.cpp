@@ -1,6 +1,7 @@
 #include "frame/resample.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #include <immintrin.h>
@@ -473,10 +474,15 @@ EFX_RESAMPLE_TARGET512 inline __m512i BlockOffsets(RowOffsets512 &r, int32_t yLa
     return off;
 }
 
+// What the two rows of a pair share: nothing, their map (the odd row reads
+// the even row's offsets), or their map and their chroma rows (the odd row's
+// chroma gathers are then the even row's).
+enum class Share { kNone, kMap, kMapAndChroma };
+
 // Both rows block by block in one pass, each block's offsets from the rows'
-// maps as kE and kO say (kSame: the odd row reads the even row's, the rows
-// sharing their map), both rows' gathers and means in registers.
-template <MapUse kE, MapUse kO, bool kSame>
+// maps as kE and kO say (kO unused where they share their map), both rows'
+// gathers and means in registers.
+template <MapUse kE, MapUse kO, Share kShare>
 EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleRow &o, int64_t W, int32_t yLast,
                                            const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps::Slot *sE,
                                            ResampleMaps::Slot *sO) {
@@ -485,6 +491,7 @@ EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleR
     uint8_t *const yE = out.yE, *const yO = out.yO, *const u = out.u, *const v = out.v;
     RowOffsets512 re{{}, sE ? sE->off : nullptr, sE ? sE->base : nullptr};
     RowOffsets512 ro{{}, sO ? sO->off : nullptr, sO ? sO->base : nullptr};
+    constexpr bool kSame = kShare != Share::kNone, kSameChroma = kShare == Share::kMapAndChroma;
     constexpr bool kStepE = kE != MapUse::kKept, kStepO = !kSame && kO != MapUse::kKept;
     if (kStepE) StartMap(re.map, e, W, x0);
     if (kStepO) StartMap(ro.map, o, W, x0);
@@ -503,12 +510,13 @@ EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleR
         // brings in from the next byte is left as it is.
         const __m512i cE = _mm512_srli_epi16(offE, 1), cO = kSame ? cE : _mm512_srli_epi16(offO, 1);
         const int32_t hE = bE >> 1, hO = bO >> 1;
-        const __m512i mu = MeanOfPairs(_mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(eu + hE)),
-                                       _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ou + hO)));
-        const __m512i mv = MeanOfPairs(_mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(ev + hE)),
-                                       _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ov + hO)));
+        const __m512i gEu = _mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(eu + hE));
+        const __m512i gEv = _mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(ev + hE));
+        const __m512i gOu = kSameChroma ? gEu : _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ou + hO));
+        const __m512i gOv = kSameChroma ? gEv : _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ov + hO));
         // Per 128-bit lane u's 8 samples then v's: u's 32 to the low half, v's to the high.
-        const __m512i uv = _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(mu, mv));
+        const __m512i uv =
+            _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(MeanOfPairs(gEu, gOu), MeanOfPairs(gEv, gOv)));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(u + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 0));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(v + x / 2), _mm512_maskz_extracti64x4_epi64(0xF, uv, 1));
     };
@@ -537,19 +545,29 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
     ResampleMaps::Slot *sE, *sO;
     ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
     // The rows share their map where both keep it in one slot, or neither keeps it.
-    const bool same = (sE && sO == sE) || (!sE && o.xl == e.xl && o.len == e.len);
+    const bool sameMap = (sE && sO == sE) || (!sE && o.xl == e.xl && o.len == e.len);
+    const Share share = !sameMap ? Share::kNone : e.u == o.u && e.v == o.v ? Share::kMapAndChroma : Share::kMap;
     using M = MapUse;
+    const auto shared = [&](auto use) {
+        constexpr M kUse = decltype(use)::value;
+        if (share == Share::kMapAndChroma)
+            return Pair512<kUse, kUse, Share::kMapAndChroma>(e, o, W, yLast, out, x0, x1, sE, sO);
+        Pair512<kUse, kUse, Share::kMap>(e, o, W, yLast, out, x0, x1, sE, sO);
+    };
+    if (share != Share::kNone) {
+        if (useE == M::kKept) return shared(std::integral_constant<M, M::kKept>{});
+        if (useE == M::kStepAndKeep) return shared(std::integral_constant<M, M::kStepAndKeep>{});
+        return shared(std::integral_constant<M, M::kStep>{});
+    }
     if (useE == M::kKept) {
-        if (useO == M::kKept) return Pair512<M::kKept, M::kKept, false>(e, o, W, yLast, out, x0, x1, sE, sO);
-        return Pair512<M::kKept, M::kStepAndKeep, false>(e, o, W, yLast, out, x0, x1, sE, sO);
+        if (useO == M::kKept) return Pair512<M::kKept, M::kKept, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
+        return Pair512<M::kKept, M::kStepAndKeep, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
     }
     if (useE == M::kStepAndKeep) {
-        if (same) return Pair512<M::kStepAndKeep, M::kKept, true>(e, o, W, yLast, out, x0, x1, sE, sO);
-        if (useO == M::kKept) return Pair512<M::kStepAndKeep, M::kKept, false>(e, o, W, yLast, out, x0, x1, sE, sO);
-        return Pair512<M::kStepAndKeep, M::kStepAndKeep, false>(e, o, W, yLast, out, x0, x1, sE, sO);
+        if (useO == M::kKept) return Pair512<M::kStepAndKeep, M::kKept, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
+        return Pair512<M::kStepAndKeep, M::kStepAndKeep, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
     }
-    if (same) return Pair512<M::kStep, M::kStep, true>(e, o, W, yLast, out, x0, x1, sE, sO);
-    Pair512<M::kStep, M::kStep, false>(e, o, W, yLast, out, x0, x1, sE, sO);
+    Pair512<M::kStep, M::kStep, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
 }
 #endif
 

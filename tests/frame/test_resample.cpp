@@ -1,6 +1,6 @@
 // The row-pair resampler on every shuffling path against a plain loop: random
-// maps (shrinks and stretches, rows of one edge or two, maps kept from pair
-// to pair), random ranges, the
+// maps (shrinks and stretches, rows of one edge or two, of one chroma row or
+// two, maps kept from pair to pair), random ranges, the
 // source rows ending exactly where they may be read, and guard bands around
 // every destination range left as they were.
 #include <gtest/gtest.h>
@@ -80,7 +80,10 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
                         ov(rng, cLimit);
                     std::vector<uint8_t> yE(size_t(W) + 64, kGuard), yO(size_t(W) + 64, kGuard);
                     std::vector<uint8_t> u(size_t(W) / 2 + 64, kGuard), v(size_t(W) / 2 + 64, kGuard);
-                    const ResampleRow re{ey.row, eu.row, ev.row, xlE, lenE}, ro{oy.row, ou.row, ov.row, xlO, lenO};
+                    // Rows of one map read one chroma row in half the pairs that share it.
+                    const bool oneChroma = xlO == xlE && (trial & 2) != 0;
+                    const SourceRow &oU = oneChroma ? eu : ou, &oV = oneChroma ? ev : ov;
+                    const ResampleRow re{ey.row, eu.row, ev.row, xlE, lenE}, ro{oy.row, oU.row, oV.row, xlO, lenO};
                     const ResampleOut out{yE.data(), yO.data(), u.data(), v.data()};
                     const bool done = ResampleRowPair(isa, re, ro, W, yLimit, cLimit, out, x0, x1, maps.get());
                     const bool narrow = 15 * W <= 29 * lenE && 15 * W <= 29 * lenO;
@@ -102,7 +105,7 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
                     for (int64_t s = 0; s < int64_t(u.size()); ++s) {
                         const bool in = s >= x0 / 2 && s < x1 / 2;
                         for (int plane = 0; plane < 2; ++plane) {
-                            const uint8_t *e = plane ? ev.row : eu.row, *o = plane ? ov.row : ou.row;
+                            const uint8_t *e = plane ? ev.row : eu.row, *o = plane ? oV.row : oU.row;
                             const uint8_t got = (plane ? v : u)[size_t(s)];
                             if (!in) {
                                 ASSERT_EQ(got, kGuard) << "sample " << s;
