@@ -479,6 +479,20 @@ EFX_RESAMPLE_TARGET512 inline __m512i BlockOffsets(RowOffsets512 &r, int32_t yLa
 // chroma gathers are then the even row's).
 enum class Share { kNone, kMap, kMapAndChroma };
 
+// Whether every block of a row's map has its offsets below 96: 64 columns
+// span at most ceil(63 W / len) + 1 from an even base, and a block based at
+// the last base reads up to column W - 1.
+inline bool Narrow96(int64_t W, int64_t len, int32_t lastBase) { return 63 * W <= 94 * len && lastBase >= W - 96; }
+
+// A block's luma from the 128 bytes at `window`, or from 96 where its offsets
+// stay below 96: the second table then one 32-byte load, its upper half never
+// read (the block's loads are what bound the kernel).
+EFX_RESAMPLE_TARGET512 inline __m512i Luma512(const uint8_t *window, __m512i off, bool narrow) {
+    const __m512i hi = narrow ? _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(window + 64)))
+                              : _mm512_loadu_si512(window + 64);
+    return _mm512_permutex2var_epi8(_mm512_loadu_si512(window), off, hi);
+}
+
 // Both rows block by block in one pass, each block's offsets from the rows'
 // maps as kE and kO say (kO unused where they share their map), both rows'
 // gathers and means in registers.
@@ -486,6 +500,7 @@ template <MapUse kE, MapUse kO, Share kShare>
 EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleRow &o, int64_t W, int32_t yLast,
                                            const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps::Slot *sE,
                                            ResampleMaps::Slot *sO) {
+    const bool narrowE = Narrow96(W, e.len, yLast), narrowO = Narrow96(W, o.len, yLast);
     // Locals: the byte stores could otherwise change the rows' pointers.
     const uint8_t *const ey = e.y, *const eu = e.u, *const ev = e.v, *const oy = o.y, *const ou = o.u, *const ov = o.v;
     uint8_t *const yE = out.yE, *const yO = out.yO, *const u = out.u, *const v = out.v;
@@ -501,10 +516,8 @@ EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleR
         const __m512i offE = BlockOffsets<kE>(re, yLast, k, bE);
         const __m512i offO = kSame ? offE : BlockOffsets<kO>(ro, yLast, k, bO);
         if (kSame) bO = bE;
-        _mm512_storeu_si512(yE + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(ey + bE), offE,
-                                                             _mm512_loadu_si512(ey + bE + 64)));
-        _mm512_storeu_si512(yO + x, _mm512_permutex2var_epi8(_mm512_loadu_si512(oy + bO), offO,
-                                                             _mm512_loadu_si512(oy + bO + 64)));
+        _mm512_storeu_si512(yE + x, Luma512(ey + bE, offE, narrowE));
+        _mm512_storeu_si512(yO + x, Luma512(oy + bO, offO, narrowO));
         // The bases are even: chroma column q/2 lies off/2 from base/2. The
         // permute reads the low six bits of each index, so the bit the shift
         // brings in from the next byte is left as it is.
