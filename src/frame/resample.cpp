@@ -212,10 +212,12 @@ EFX_RESAMPLE_TARGET inline __m256i Gather16(const uint8_t *src, int32_t base0, i
 // odd row's `o`: ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2 per 16-bit
 // lane, the division by 3 of x <= 765 as the high half of x * 21846 (exact
 // on that range).
+// The even row's two samples are summed by one byte multiply-add: 2 ((e1 +
+// e0) >> 1) is that sum with its low bit cleared.
 EFX_RESAMPLE_TARGET inline __m256i MeanOfPairs(__m256i e, __m256i o) {
-    const __m256i low = _mm256_set1_epi16(0x00FF);
-    const __m256i t = _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(e, low), _mm256_srli_epi16(e, 8)), 1);
-    const __m256i x = _mm256_add_epi16(_mm256_and_si256(o, low), _mm256_add_epi16(t, t));
+    const __m256i sum = _mm256_maddubs_epi16(e, _mm256_set1_epi8(1));
+    const __m256i x =
+        _mm256_add_epi16(_mm256_and_si256(o, _mm256_set1_epi16(0x00FF)), _mm256_and_si256(sum, _mm256_set1_epi16(-2)));
     const __m256i u = _mm256_mulhi_epu16(x, _mm256_set1_epi16(21846));
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_srli_epi16(o, 8), _mm256_add_epi16(u, _mm256_add_epi16(u, u))), 2);
 }
@@ -299,8 +301,22 @@ inline void ChooseMaps(ResampleMaps *maps, const ResampleRow &e, const ResampleR
         sO = SlotFor(*maps, o, key, sE, useO);
 }
 
+// What the two rows of a pair share: nothing, their map (the odd row reads
+// the even row's offsets), or their map and their chroma rows (the odd row's
+// chroma gathers are then the even row's).
+enum class Share { kNone, kMap, kMapAndChroma };
+
+// The share of a pair whose rows' maps are sE and sO (null: not kept).
+inline Share ShareOf(const ResampleRow &e, const ResampleRow &o, const ResampleMaps::Slot *sE,
+                     const ResampleMaps::Slot *sO) {
+    const bool sameMap = (sE && sO == sE) || (!sE && o.xl == e.xl && o.len == e.len);
+    return !sameMap ? Share::kNone : e.u == o.u && e.v == o.v ? Share::kMapAndChroma : Share::kMap;
+}
+
 // Both rows from kept maps, block by block in one pass: no map to step, so
-// both rows' gathers and their means stay in registers.
+// both rows' gathers and their means stay in registers; what the rows share
+// is read and gathered once.
+template <Share kShare>
 EFX_RESAMPLE_TARGET inline void KeptPair(const ResampleRow &e, const ResampleRow &o, const ResampleOut &out,
                                          const ResampleMaps::Slot &sE, const ResampleMaps::Slot &sO, int32_t x0,
                                          int32_t x1) {
@@ -311,16 +327,21 @@ EFX_RESAMPLE_TARGET inline void KeptPair(const ResampleRow &e, const ResampleRow
     for (int32_t k = 0; k < blocks; ++k) {
         // The last block ends at x1, over part of the one before.
         const int32_t x = k + 1 < blocks ? x0 + kBlock * k : x1 - kBlock;
+        constexpr bool kSame = kShare != Share::kNone;
         const __m256i offE = _mm256_load_si256(reinterpret_cast<const __m256i *>(sE.off) + k);
-        const __m256i offO = _mm256_load_si256(reinterpret_cast<const __m256i *>(sO.off) + k);
-        const int32_t e0 = sE.base[2 * k], e1 = sE.base[2 * k + 1], o0 = sO.base[2 * k], o1 = sO.base[2 * k + 1];
+        const __m256i offO = kSame ? offE : _mm256_load_si256(reinterpret_cast<const __m256i *>(sO.off) + k);
+        const int32_t e0 = sE.base[2 * k], e1 = sE.base[2 * k + 1];
+        const int32_t o0 = kSame ? e0 : sO.base[2 * k], o1 = kSame ? e1 : sO.base[2 * k + 1];
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(yE + x), Gather32(ey, e0, e1, offE));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(yO + x), Gather32(oy, o0, o1, offO));
         // The bases are even: chroma column q/2 lies off/2 from base/2.
         const __m256i cE = _mm256_and_si256(_mm256_srli_epi16(offE, 1), low7);
-        const __m256i cO = _mm256_and_si256(_mm256_srli_epi16(offO, 1), low7);
-        const __m256i mu = MeanOfPairs(Gather16(eu, e0 >> 1, e1 >> 1, cE), Gather16(ou, o0 >> 1, o1 >> 1, cO));
-        const __m256i mv = MeanOfPairs(Gather16(ev, e0 >> 1, e1 >> 1, cE), Gather16(ov, o0 >> 1, o1 >> 1, cO));
+        const __m256i cO = kSame ? cE : _mm256_and_si256(_mm256_srli_epi16(offO, 1), low7);
+        const __m256i gEu = Gather16(eu, e0 >> 1, e1 >> 1, cE), gEv = Gather16(ev, e0 >> 1, e1 >> 1, cE);
+        constexpr bool kOneChroma = kShare == Share::kMapAndChroma;
+        const __m256i gOu = kOneChroma ? gEu : Gather16(ou, o0 >> 1, o1 >> 1, cO);
+        const __m256i gOv = kOneChroma ? gEv : Gather16(ov, o0 >> 1, o1 >> 1, cO);
+        const __m256i mu = MeanOfPairs(gEu, gOu), mv = MeanOfPairs(gEv, gOv);
         // Samples 0-7 | 8-15 of u and of v: u's 16 to the low half, v's to the high.
         const __m256i uv = _mm256_permute4x64_epi64(_mm256_packus_epi16(mu, mv), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(u + x / 2), _mm256_castsi256_si128(uv));
@@ -338,7 +359,12 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow 
     MapUse useE, useO;
     ResampleMaps::Slot *sE, *sO;
     ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock}, useE, useO, sE, sO);
-    if (useE == MapUse::kKept && useO == MapUse::kKept) return KeptPair(e, o, out, *sE, *sO, x0, x1);
+    if (useE == MapUse::kKept && useO == MapUse::kKept) {
+        const Share share = ShareOf(e, o, sE, sO);
+        if (share == Share::kMapAndChroma) return KeptPair<Share::kMapAndChroma>(e, o, out, *sE, *sO, x0, x1);
+        if (share == Share::kMap) return KeptPair<Share::kMap>(e, o, out, *sE, *sO, x0, x1);
+        return KeptPair<Share::kNone>(e, o, out, *sE, *sO, x0, x1);
+    }
     BlockMap me{}, mo{};
     if (useE != MapUse::kKept) StartMap(me, e, W, x0);
     if (useO != MapUse::kKept) StartMap(mo, o, W, x0);
@@ -474,11 +500,6 @@ EFX_RESAMPLE_TARGET512 inline __m512i BlockOffsets(RowOffsets512 &r, int32_t yLa
     return off;
 }
 
-// What the two rows of a pair share: nothing, their map (the odd row reads
-// the even row's offsets), or their map and their chroma rows (the odd row's
-// chroma gathers are then the even row's).
-enum class Share { kNone, kMap, kMapAndChroma };
-
 // Whether every block of a row's map has its offsets below 96: 64 columns
 // span at most ceil(63 W / len) + 1 from an even base, and a block based at
 // the last base reads up to column W - 1.
@@ -558,8 +579,7 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
     ResampleMaps::Slot *sE, *sO;
     ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
     // The rows share their map where both keep it in one slot, or neither keeps it.
-    const bool sameMap = (sE && sO == sE) || (!sE && o.xl == e.xl && o.len == e.len);
-    const Share share = !sameMap ? Share::kNone : e.u == o.u && e.v == o.v ? Share::kMapAndChroma : Share::kMap;
+    const Share share = ShareOf(e, o, sE, sO);
     using M = MapUse;
     const auto shared = [&](auto use) {
         constexpr M kUse = decltype(use)::value;
