@@ -602,9 +602,66 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRo
     }
     Pair512<M::kStep, M::kStep, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
 }
+
+// 32 bytes widened to 16-bit lanes.
+EFX_RESAMPLE_TARGET512 inline __m512i Widen32(const uint8_t *p) {
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+}
+
+// The running mean of four rows, 32 samples a step in 16-bit lanes.
+EFX_RESAMPLE_TARGET512 void MeanOfFour512(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1,
+                                          uint8_t *dst, int32_t n) {
+    int32_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const __m512i t = _mm512_srli_epi16(_mm512_add_epi16(Widen32(e0 + i), Widen32(e1 + i)), 1);
+        const __m512i u = _mm512_mulhi_epu16(_mm512_add_epi16(Widen32(o0 + i), _mm512_add_epi16(t, t)), _mm512_set1_epi16(21846));
+        const __m512i m = _mm512_srli_epi16(_mm512_add_epi16(Widen32(o1 + i), _mm512_add_epi16(u, _mm512_add_epi16(u, u))), 2);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm512_maskz_cvtepi16_epi8(~__mmask32(0), m));
+    }
+    // The last samples as one more step ending at n, over part of the one before.
+    if (i < n && n >= 32) MeanOfFour512(e0 + n - 32, e1 + n - 32, o0 + n - 32, o1 + n - 32, dst + n - 32, 32);
+}
+
+// 16 bytes widened to 16-bit lanes.
+EFX_RESAMPLE_TARGET inline __m256i Widen16(const uint8_t *p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+// As above, 16 samples a step.
+EFX_RESAMPLE_TARGET void MeanOfFourAvx2(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1,
+                                        uint8_t *dst, int32_t n) {
+    int32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i t = _mm256_srli_epi16(_mm256_add_epi16(Widen16(e0 + i), Widen16(e1 + i)), 1);
+        const __m256i u = _mm256_mulhi_epu16(_mm256_add_epi16(Widen16(o0 + i), _mm256_add_epi16(t, t)), _mm256_set1_epi16(21846));
+        const __m256i m = _mm256_srli_epi16(_mm256_add_epi16(Widen16(o1 + i), _mm256_add_epi16(u, _mm256_add_epi16(u, u))), 2);
+        const __m256i packed = _mm256_packus_epi16(m, m);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    if (i < n && n >= 16) MeanOfFourAvx2(e0 + n - 16, e1 + n - 16, o0 + n - 16, o1 + n - 16, dst + n - 16, 16);
+}
 #endif
 
 }  // namespace
+
+bool RunningMeanOfFourWide(Isa isa, const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1,
+                           uint8_t *dst, int32_t n) {
+#if defined(EFX_RESAMPLE_AVX2)
+    // Runs shorter than one step are left to the caller; AVX-512 takes those
+    // under 32 by the AVX2 form.
+    if (isa == Isa::Avx512 && n >= 32) {
+        MeanOfFour512(e0, e1, o0, o1, dst, n);
+        return true;
+    }
+    if (isa != Isa::Sse2 && n >= 16) {
+        MeanOfFourAvx2(e0, e1, o0, o1, dst, n);
+        return true;
+    }
+#endif
+    (void)isa, (void)e0, (void)e1, (void)o0, (void)o1, (void)dst, (void)n;
+    return false;
+}
 
 bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
                      ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps *maps) {

@@ -51,4 +51,10 @@ struct ResampleMaps {
 bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
                      ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps *maps = nullptr);
 
+// dst[i] = RunningMeanOfFour's mean of e0[i], e1[i], o0[i], o1[i] for i < n,
+// in 32 lanes at a time on AVX-512 and 16 on AVX2; false, with nothing
+// written, on other paths.
+bool RunningMeanOfFourWide(Isa isa, const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1,
+                           uint8_t *dst, int32_t n);
+
 }  // namespace efx

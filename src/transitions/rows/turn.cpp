@@ -390,9 +390,11 @@ void LumaRowRuns(const CardRow &r, const RowRuns &runs, uint8_t *oy, int32_t pit
 // dst[i] = running mean of e0[i], e1[i], o0[i], o1[i]; a block copy when the
 // four are one and the same source sample.
 void ChromaSpan(const uint8_t *e0, const uint8_t *e1, const uint8_t *o0, const uint8_t *o1, uint8_t *dst,
-                int64_t n) {
+                int64_t n, Isa isa) {
     if (e0 == e1 && e0 == o0 && e0 == o1) {
         CopyBytes(e0, dst, size_t(n));
+    } else if (isa != Isa::Sse2 && RunningMeanOfFourWide(isa, e0, e1, o0, o1, dst, int32_t(n))) {
+        // Wider lanes on the AVX paths (SSE2's many short segments skip the call).
     } else if (e0 == e1 && o0 == o1) {
         // One sample of each row: a, a, b, b.
         MeanBothRows(e0, e0, o0, o0, dst, int32_t(n));
@@ -426,7 +428,8 @@ void ChromaSample(const CardRow &e, const CardRow &o, int64_t W, int32_t c, uint
 // x + 2i reads x + 2i + shift, so sample c + i reads (2c + shift)/2 + i),
 // sample by sample where a run of either row ends inside a sample and at the
 // span edges. Background 128 elsewhere over the whole pitch.
-inline void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr) {
+inline void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g, int32_t cr,
+                            Isa isa) {
     const int64_t W = g.width;
     const RowRuns re(e, W), ro(o, W);
     LumaRowRuns(e, re, out.y + At(2 * cr, g.yPitch, 0), g.yPitch);
@@ -454,8 +457,8 @@ inline void DrawRowPairRuns(const CardRow &e, const CardRow &o, const Planes &ou
         }
         const int32_t se = re.shift[ke], so = ro.shift[ko];
         const int32_t e0 = (x + se) >> 1, e1 = (x + 1 + se) >> 1, o0 = (x + so) >> 1, o1 = (x + 1 + so) >> 1;
-        ChromaSpan(e.srcU + e0, e.srcU + e1, o.srcU + o0, o.srcU + o1, ou + c, n);
-        ChromaSpan(e.srcV + e0, e.srcV + e1, o.srcV + o0, o.srcV + o1, ov + c, n);
+        ChromaSpan(e.srcU + e0, e.srcU + e1, o.srcU + o0, o.srcU + o1, ou + c, n, isa);
+        ChromaSpan(e.srcV + e0, e.srcV + e1, o.srcV + o0, o.srcV + o1, ov + c, n, isa);
         c += n;
     }
     for (int32_t c = in1; c < hi; ++c) ChromaSample(e, o, W, c, ou, ov);
@@ -501,8 +504,8 @@ EFX_AVX2_FUNCTION void DrawRowPairAvx2(CardRow &e, CardRow &o, const Planes &out
     DrawRowPair(e, o, out, g, cr, Isa::Avx2);
 }
 EFX_AVX2_FUNCTION void DrawRowPairRunsAvx2(const CardRow &e, const CardRow &o, const Planes &out, const Geometry &g,
-                                           int32_t cr) {
-    DrawRowPairRuns(e, o, out, g, cr);
+                                           int32_t cr, Isa isa) {
+    DrawRowPairRuns(e, o, out, g, cr, isa);
 }
 
 }  // namespace
@@ -554,9 +557,9 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
         }
         const bool runs = LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun);
         if (isa == Isa::Sse2)
-            runs ? DrawRowPairRuns(e, od, out, g, cr) : DrawRowPair(e, od, out, g, cr, isa);
+            runs ? DrawRowPairRuns(e, od, out, g, cr, isa) : DrawRowPair(e, od, out, g, cr, isa);
         else if (runs)
-            DrawRowPairRunsAvx2(e, od, out, g, cr);
+            DrawRowPairRunsAvx2(e, od, out, g, cr, isa);
         else if (!(e.xs < e.xe && od.xs < od.xe && DrawRowPairBlocks(e, od, out, g, cr, isa, maps)))
             DrawRowPairAvx2(e, od, out, g, cr);
     }
