@@ -389,7 +389,8 @@ __attribute__((flatten)) EFX_RESAMPLE_TARGET void RowPairAvx2(const ResampleRow 
 
 // The AVX-512 path: blocks of 64 pixels, the same lane order per 128-bit lane
 // (a: pixels 16k + 0-7, b: 16k + 8-15), luma by one two-table byte permute
-// from 128 source bytes, chroma by one permute from 64.
+// from 128 source bytes (96 where the row allows), chroma by one permute from
+// 64; both rows of a pair in one pass.
 #define EFX_RESAMPLE_TARGET512 __attribute__((target("avx512f,avx512bw,avx512vbmi,avx2,bmi2")))
 constexpr int32_t kBlock512 = 64;
 // Every lane: the zero-masked forms, whose headers leave no lane undefined.
