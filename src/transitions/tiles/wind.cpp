@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "frame/isa.h"
 #include "frame/numeric.h"
 #include "frame/planes.h"
+#include "frame/push_rows.h"
 #include "frame/shaping.h"
 #include "platform/random.h"
 #include "transitions/transitions.h"
@@ -13,8 +15,9 @@
 namespace efx {
 namespace {
 
-// Streaks whose random values are fetched in one request.
-constexpr int32_t kChunk = 256;
+// Streaks whose random values are fetched in one request: every streak of a
+// frame up to 2048 rows.
+constexpr int32_t kChunk = 1024;
 
 void SystemSource(uint32_t *values, int32_t, int32_t count, const void *) {
     SystemRandom(values, static_cast<size_t>(count));
@@ -22,14 +25,6 @@ void SystemSource(uint32_t *values, int32_t, int32_t count, const void *) {
 
 void TableSource(uint32_t *values, int32_t first, int32_t count, const void *context) {
     std::memcpy(values, static_cast<const uint32_t *>(context) + first, static_cast<size_t>(count) * sizeof *values);
-}
-
-// One row pushed right by d: `to` in bytes [0, d), `from` bytes [0, len - d)
-// in [d, len). 0 <= d <= len. `copy` is ExactCopy or StreamLineCopy.
-template <typename Copy>
-inline void PushRow(const uint8_t *from, const uint8_t *to, uint8_t *out, int32_t len, int32_t d, Copy copy) {
-    copy(to, out, 0, d, len);
-    copy(from, out + d, 0, len - d, len - d);
 }
 
 }  // namespace
@@ -45,39 +40,35 @@ void WindDraw(TransFrame *outFrame, const TransFrame *fromFrame, const TransFram
     const int32_t yLen = g.yPitch > 0 ? g.yPitch : 0;
     const int32_t cLen = g.uPitch > 0 ? g.uPitch : 0;
     const Planes out = PlanesOf(*outFrame), to = PlanesOf(*toFrame), from = PlanesOf(*fromFrame);
+    const Isa isa = ActiveIsa();
+    const bool stream = StreamsRows(g);
 
-    WithLineCopy(g, [&](auto copy) {
-        uint32_t values[kChunk];
-        for (int32_t first = 0; first < pairs; first += kChunk) {
-            const int32_t count = pairs - first < kChunk ? pairs - first : kChunk;
-            std::memset(values, 0, sizeof values);
-            source(values, first, count, context);
-            for (int32_t n = 0; n < count; ++n) {
-                const int32_t m = first + n;
-                const int32_t k = RoundHalfUp((values[n] / 4294967295.0) * s);
-                int64_t d = int64_t(k) + s;
-                d = 2 * (d / 2);
-                if (d > g.yPitch) d = g.yPitch;  // the cap is the pitch, not the width
-                // Held inside the row for any progress: 0 <= d <= yPitch.
-                if (d < 0) d = 0;
-                // A chroma pitch below half the luma pitch would take the chroma
-                // push past its row: dc is capped at uPitch.
-                int64_t dc = d / 2;
-                if (dc > cLen) dc = cLen;
-                if (yLen > 0) {
-                    for (int32_t i = 2 * m; i <= 2 * m + 1 && i < g.height; ++i) {
-                        const ptrdiff_t r = At(i, g.yPitch, 0);
-                        PushRow(from.y + r, to.y + r, out.y + r, yLen, int32_t(d), copy);
-                    }
-                }
-                if (cLen > 0) {
-                    const ptrdiff_t r = At(m, g.uPitch, 0);
-                    PushRow(from.u + r, to.u + r, out.u + r, cLen, int32_t(dc), copy);
-                    PushRow(from.v + r, to.v + r, out.v + r, cLen, int32_t(dc), copy);
-                }
-            }
+    uint32_t values[kChunk];
+    int32_t d[kChunk], dc[kChunk];
+    for (int32_t first = 0; first < pairs; first += kChunk) {
+        const int32_t count = pairs - first < kChunk ? pairs - first : kChunk;
+        std::memset(values, 0, static_cast<size_t>(count) * sizeof *values);
+        source(values, first, count, context);
+        // The pushes of the chunk's streaks first, then its rows plane by plane.
+        for (int32_t n = 0; n < count; ++n) {
+            const int32_t k = RoundHalfUp((values[n] / 4294967295.0) * s);
+            int64_t p = int64_t(k) + s;
+            p = 2 * (p / 2);
+            if (p > g.yPitch) p = g.yPitch;  // the cap is the pitch, not the width
+            // Held inside the row for any progress: 0 <= d <= yPitch.
+            if (p < 0) p = 0;
+            d[n] = int32_t(p);
+            // A chroma pitch below half the luma pitch would take the chroma
+            // push past its row: dc is capped at uPitch.
+            dc[n] = int32_t(p / 2 > cLen ? cLen : p / 2);
         }
-    });
+        const int32_t y0 = 2 * first, y1 = 2 * (first + count) < g.height ? 2 * (first + count) : g.height;
+        const ptrdiff_t yr = At(y0, g.yPitch, 0), cr = At(first, g.uPitch, 0);
+        PushRowsRight(isa, from.y + yr, to.y + yr, g.yPitch, out.y + yr, g.yPitch, yLen, y1 - y0, d, 2, stream);
+        PushRowsRight(isa, from.u + cr, to.u + cr, g.uPitch, out.u + cr, g.uPitch, cLen, count, dc, 1, stream);
+        PushRowsRight(isa, from.v + cr, to.v + cr, g.uPitch, out.v + cr, g.uPitch, cLen, count, dc, 1, stream);
+    }
+    if (stream) StreamFence();
 }
 
 void WindWithValues(TransFrame *out, const TransFrame *from, const TransFrame *to, TransProgress *progress,
