@@ -132,20 +132,11 @@ EFX_PUSH_ROWS_TARGET512 inline void RunAvx512(const uint8_t *src, uint8_t *dst, 
 // `to` bytes of the block holding d written again by one masked store.
 EFX_PUSH_ROWS_TARGET512 inline void PushRowAvx512(const uint8_t *from, const uint8_t *to, uint8_t *out,
                                                   ptrdiff_t len, ptrdiff_t d) {
-    const RowBlocks blocks(from, to, d, 64);
-    const auto src = [&](ptrdiff_t j) { return blocks.At(j); };
-    const ptrdiff_t a = ptrdiff_t(reinterpret_cast<uintptr_t>(out) & 63);
-    ptrdiff_t j = -a;
-    if (a != 0) {
-        const __mmask64 m = __mmask64(~uint64_t(0) << a);
-        _mm512_mask_storeu_epi8(out + j, m, _mm512_maskz_loadu_epi8(m, src(j)));
-        j += 64;
-    }
-    for (; j + 64 <= len; j += 64) _mm512_store_si512(out + j, _mm512_loadu_si512(src(j)));
-    if (j < len) {
-        const __mmask64 m = __mmask64(_bzhi_u64(~uint64_t(0), unsigned(len - j)));
-        _mm512_mask_storeu_epi8(out + j, m, _mm512_maskz_loadu_epi8(m, src(j)));
-    }
+    const RowBlocks src(from, to, d, 64);
+    _mm512_storeu_si512(out, _mm512_loadu_si512(src.At(0)));
+    ptrdiff_t j = 64 - ptrdiff_t(reinterpret_cast<uintptr_t>(out) & 63);
+    for (; j + 64 <= len; j += 64) _mm512_store_si512(out + j, _mm512_loadu_si512(src.At(j)));
+    if (j < len) _mm512_storeu_si512(out + len - 64, _mm512_loadu_si512(src.At(len - 64)));
     const ptrdiff_t p = std::max<ptrdiff_t>(d - 64, 0);
     const __mmask64 m = __mmask64(_bzhi_u64(~uint64_t(0), unsigned(d - p)));
     _mm512_mask_storeu_epi8(out + p, m, _mm512_maskz_loadu_epi8(m, to + p));
