@@ -52,6 +52,54 @@ inline void EachRun(const uint8_t *from, const uint8_t *to, ptrdiff_t srcPitch, 
     }
 }
 
+#if defined(EFX_STREAM_SSE2)
+// 64 bytes from src to dst in four 16-byte moves, the stores aligned or not.
+template <bool kAligned>
+inline void Copy64Sse2(const uint8_t *src, uint8_t *dst) {
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k) v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + 16 * k));
+    for (int k = 0; k < 4; ++k) {
+        if (kAligned) {
+            _mm_store_si128(reinterpret_cast<__m128i *>(dst + 16 * k), v[k]);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16 * k), v[k]);
+        }
+    }
+}
+
+// A row of len >= 64 bytes that has a row above it, with no branch on d:
+// 64-byte blocks (the first and last unaligned, the ones between aligned to
+// out's lines), each from the one picture it starts in, then the `to` bytes
+// of the block that holds d written again over it.
+inline void PushRowSse2(const uint8_t *from, const uint8_t *to, uint8_t *out, ptrdiff_t len, ptrdiff_t d) {
+    const RowBlocks src(from, to, d, 64);
+    Copy64Sse2<false>(src.At(0), out);
+    ptrdiff_t j = 64 - ptrdiff_t(reinterpret_cast<uintptr_t>(out) & 63);
+    for (; j + 64 <= len; j += 64) Copy64Sse2<true>(src.At(j), out + j);
+    if (j < len) Copy64Sse2<false>(src.At(len - 64), out + len - 64);
+    if (d >= 64) {
+        Copy64Sse2<false>(to + d - 64, out + d - 64);
+    } else {
+        CopyBytes(to, out, size_t(d) & 63);  // 0 <= d < 64
+    }
+}
+
+// Rows above it are long enough for the library's wider copies to pay for
+// the two calls a row.
+constexpr int32_t kLongestSse2Row = 1024;
+
+// The first row, rows below 64 bytes and rows above kLongestSse2Row as two
+// runs each, the others by PushRowSse2.
+void PushSse2(const uint8_t *from, const uint8_t *to, ptrdiff_t srcPitch, uint8_t *out, ptrdiff_t outPitch,
+              int32_t len, int32_t rows, const int32_t *pushes, int32_t rowsPerPush) {
+    const int32_t runRows = len < 64 || len > kLongestSse2Row ? rows : 1;
+    EachRun(from, to, srcPitch, out, outPitch, len, runRows, pushes, rowsPerPush, CopyBytes);
+    for (int32_t r = runRows; r < rows; ++r)
+        PushRowSse2(from + r * srcPitch, to + r * srcPitch, out + r * outPitch, len,
+                    pushes[rowsPerPush == 2 ? r >> 1 : r]);
+}
+#endif
+
 #if defined(EFX_PUSH_ROWS_AVX2)
 #define EFX_PUSH_ROWS_TARGET512 __attribute__((target("avx512f,avx512bw,avx2,bmi2")))
 
@@ -172,11 +220,12 @@ void PushRowsRight(Isa isa, const uint8_t *from, const uint8_t *to, ptrdiff_t sr
         return PushAvx2(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);
     }
 #endif
-    if (stream) {
-        EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush, StreamWholeLines);
-    } else {
-        EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush, CopyBytes);
-    }
+    if (stream) return EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush, StreamWholeLines);
+#if defined(EFX_STREAM_SSE2)
+    PushSse2(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);
+#else
+    EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush, CopyBytes);
+#endif
 }
 
 }  // namespace efx
