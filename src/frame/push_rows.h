@@ -1,9 +1,11 @@
 // Rows pushed right over another picture: row r of the output is `to`'s
 // bytes [0, d) followed by `from`'s bytes [0, len - d), d being the row's
-// push. From AVX2 on a row is written as the 64-byte lines of the output it
-// covers, each read from the one picture its block starts in, with no branch
-// on d (a push that changes from row to row at random defeats any
-// predictor), and the `to` bytes of the line holding d written again after.
+// push. A row is written as the 64-byte blocks of the output it covers,
+// each read from the one picture it starts in, with no branch on d (a push
+// that changes from row to row at random defeats any predictor), and the
+// `to` bytes of the block holding d written again after (on SSE2 only rows
+// up to 1024 bytes; longer ones, and streamed rows below AVX-512, as two
+// library copies).
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,8 @@ namespace efx {
 // Rows 0 ... rows - 1 of `len` bytes, those of `from` and `to` srcPitch
 // apart, those of `out` outPitch apart; row r is pushed by
 // pushes[r / rowsPerPush] (0 <= push <= len, rowsPerPush 1 or 2; both
-// pitches at least len). From AVX2 on a row may read up to 63 bytes before
-// its own in the row above (never before the first row). With
+// pitches at least len). A row may read up to 63 bytes before its own, in
+// the row above (never before the first row). With
 // `stream` the whole 64-byte lines of the output are stored past the caches
 // and the partial ones plainly; the caller then ends with StreamFence().
 void PushRowsRight(Isa isa, const uint8_t *from, const uint8_t *to, ptrdiff_t srcPitch, uint8_t *out,
