@@ -150,30 +150,6 @@ EFX_AVX2_FUNCTION void PushAvx2(const uint8_t *from, const uint8_t *to, ptrdiff_
                     pushes[rowsPerPush == 2 ? r >> 1 : r]);
 }
 
-// The first n < 64 bytes, by a masked load and store.
-EFX_PUSH_ROWS_TARGET512 inline void CopyMasked(const uint8_t *src, uint8_t *dst, size_t n) {
-    const __mmask64 m = _bzhi_u64(~uint64_t(0), unsigned(n));
-    _mm512_mask_storeu_epi8(dst, m, _mm512_maskz_loadu_epi8(m, src));
-}
-
-// n bytes: 64-byte stores aligned to dst (streamed with kStream), the
-// partial lines at either end by masked stores.
-template <bool kStream>
-EFX_PUSH_ROWS_TARGET512 inline void RunAvx512(const uint8_t *src, uint8_t *dst, size_t n) {
-    size_t k = (0 - reinterpret_cast<uintptr_t>(dst)) & 63;
-    if (k >= n) return CopyMasked(src, dst, n);
-    if (k != 0) CopyMasked(src, dst, k);
-    for (; k + 64 <= n; k += 64) {
-        const __m512i a = _mm512_loadu_si512(src + k);
-        if (kStream) {
-            _mm512_stream_si512(reinterpret_cast<__m512i *>(dst + k), a);
-        } else {
-            _mm512_store_si512(dst + k, a);
-        }
-    }
-    if (k < n) CopyMasked(src + k, dst + k, n - k);
-}
-
 // A row of len >= 64 bytes that has a row above it, with no branch on d:
 // the 64-byte lines of out it covers, each from the one picture its block
 // starts in (the partial lines at either end by masked stores), then the
@@ -190,13 +166,13 @@ EFX_PUSH_ROWS_TARGET512 inline void PushRowAvx512(const uint8_t *from, const uin
     _mm512_mask_storeu_epi8(out + p, m, _mm512_maskz_loadu_epi8(m, to + p));
 }
 
-template <bool kStream>
+// The first row and rows below 64 bytes as two runs each, the others by
+// PushRowAvx512.
 __attribute__((target("avx512f,avx512bw,avx2,bmi2"), flatten)) void PushAvx512(
     const uint8_t *from, const uint8_t *to, ptrdiff_t srcPitch, uint8_t *out, ptrdiff_t outPitch, int32_t len,
     int32_t rows, const int32_t *pushes, int32_t rowsPerPush) {
-    const auto run = [](const uint8_t *src, uint8_t *dst, size_t n) { RunAvx512<kStream>(src, dst, n); };
-    const int32_t runRows = kStream || len < 64 ? rows : 1;
-    EachRun(from, to, srcPitch, out, outPitch, len, runRows, pushes, rowsPerPush, run);
+    const int32_t runRows = len < 64 ? rows : 1;
+    EachRun(from, to, srcPitch, out, outPitch, len, runRows, pushes, rowsPerPush, CopyBytes);
     for (int32_t r = runRows; r < rows; ++r)
         PushRowAvx512(from + r * srcPitch, to + r * srcPitch, out + r * outPitch, len,
                       pushes[rowsPerPush == 2 ? r >> 1 : r]);
@@ -209,18 +185,14 @@ void PushRowsRight(Isa isa, const uint8_t *from, const uint8_t *to, ptrdiff_t sr
                    ptrdiff_t outPitch, int32_t len, int32_t rows, const int32_t *pushes, int32_t rowsPerPush,
                    bool stream) {
     if (len <= 0 || rows <= 0) return;
+    // Streamed rows as two runs each, every line of a run past the caches
+    // but its partial ones.
+    if (stream) return EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush, StreamWholeLines);
     static_cast<void>(isa);
 #if defined(EFX_PUSH_ROWS_AVX2)
-    if (isa == Isa::Avx512) {
-        return stream ? PushAvx512<true>(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush)
-                      : PushAvx512<false>(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);
-    }
-    // Streamed rows on AVX2 keep the plain path's whole-line copies.
-    if (isa == Isa::Avx2 && !stream) {
-        return PushAvx2(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);
-    }
+    if (isa == Isa::Avx512) return PushAvx512(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);
+    if (isa == Isa::Avx2) return PushAvx2(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);
 #endif
-    if (stream) return EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush, StreamWholeLines);
 #if defined(EFX_STREAM_SSE2)
     PushSse2(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);
 #else

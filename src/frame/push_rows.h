@@ -4,8 +4,8 @@
 // each read from the one picture it starts in, with no branch on d (a push
 // that changes from row to row at random defeats any predictor), and the
 // `to` bytes of the block holding d written again after (on SSE2 only rows
-// up to 1024 bytes; longer ones, and streamed rows below AVX-512, as two
-// library copies).
+// up to 1024 bytes, longer ones as two library copies). Streamed rows are
+// two runs on every path.
 #pragma once
 
 #include <cstddef>

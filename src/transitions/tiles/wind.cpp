@@ -62,11 +62,16 @@ void WindDraw(TransFrame *outFrame, const TransFrame *fromFrame, const TransFram
             // push past its row: dc is capped at uPitch.
             dc[n] = int32_t(p / 2 > cLen ? cLen : p / 2);
         }
-        const int32_t y0 = 2 * first, y1 = 2 * (first + count) < g.height ? 2 * (first + count) : g.height;
-        const ptrdiff_t yr = At(y0, g.yPitch, 0), cr = At(first, g.uPitch, 0);
-        PushRowsRight(isa, from.y + yr, to.y + yr, g.yPitch, out.y + yr, g.yPitch, yLen, y1 - y0, d, 2, stream);
-        PushRowsRight(isa, from.u + cr, to.u + cr, g.uPitch, out.u + cr, g.uPitch, cLen, count, dc, 1, stream);
-        PushRowsRight(isa, from.v + cr, to.v + cr, g.uPitch, out.v + cr, g.uPitch, cLen, count, dc, 1, stream);
+        // Streamed frames streak by streak, the others a band of streaks at once.
+        const int32_t band = stream ? 1 : count;
+        for (int32_t m = 0; m < count; m += band) {
+            const int32_t n = count - m < band ? count - m : band;
+            const int32_t y0 = 2 * (first + m), y1 = 2 * (first + m + n) < g.height ? 2 * (first + m + n) : g.height;
+            const ptrdiff_t yr = At(y0, g.yPitch, 0), cr = At(first + m, g.uPitch, 0);
+            PushRowsRight(isa, from.y + yr, to.y + yr, g.yPitch, out.y + yr, g.yPitch, yLen, y1 - y0, d + m, 2, stream);
+            PushRowsRight(isa, from.u + cr, to.u + cr, g.uPitch, out.u + cr, g.uPitch, cLen, n, dc + m, 1, stream);
+            PushRowsRight(isa, from.v + cr, to.v + cr, g.uPitch, out.v + cr, g.uPitch, cLen, n, dc + m, 1, stream);
+        }
     }
     if (stream) StreamFence();
 }
