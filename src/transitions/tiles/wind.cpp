@@ -49,13 +49,13 @@ void WindDraw(TransFrame *outFrame, const TransFrame *fromFrame, const TransFram
         const int32_t count = pairs - first < kChunk ? pairs - first : kChunk;
         std::memset(values, 0, static_cast<size_t>(count) * sizeof *values);
         source(values, first, count, context);
-        // The pushes of the chunk's streaks first, then its rows plane by plane.
+        // The pushes of the chunk's streaks first, then its rows.
         for (int32_t n = 0; n < count; ++n) {
             const int32_t k = RoundHalfUp((values[n] / 4294967295.0) * s);
             int64_t p = int64_t(k) + s;
             p = 2 * (p / 2);
             if (p > g.yPitch) p = g.yPitch;  // the cap is the pitch, not the width
-            // Held inside the row for any progress: 0 <= d <= yPitch.
+            // Held inside the row for any progress: 0 <= p <= yPitch.
             if (p < 0) p = 0;
             d[n] = int32_t(p);
             // A chroma pitch below half the luma pitch would take the chroma
