@@ -46,6 +46,7 @@ private:
     }
 };
 
+#if defined(EFX_RESAMPLE_AVX2)
 // floor(acc / len) and its remainder for the first pixel of a row's range
 // (in 32 bits: acc < 8192 * 16383).
 inline void FirstColumn(const ResampleRow &row, int64_t W, int32_t x, int32_t &q, int32_t &r) {
@@ -100,7 +101,6 @@ inline int32_t LastEvenBase(ptrdiff_t yLimit, ptrdiff_t cLimit, int32_t window) 
     return int32_t((limit - window) & ~ptrdiff_t(1));
 }
 
-#if defined(EFX_RESAMPLE_AVX2)
 #define EFX_RESAMPLE_TARGET __attribute__((target("avx2,bmi2")))
 
 // The map of one row over a block of 32 pixels in 16-bit lanes: column q and
