@@ -2,8 +2,10 @@
 // 64-byte aligned pitches filled from a seed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "erasefx/erasefx.h"
@@ -16,9 +18,28 @@ struct Size {
 };
 const Size kSizes[] = {{"576p", 720, 576}, {"1080p", 1920, 1080}, {"2160p", 3840, 2160}};
 
-// One frame with 64-byte aligned pitches, as hosts usually allocate them.
+// Storage starting on a 64-byte boundary (a plain vector's starts 16 bytes
+// into a line, which would put every row off the alignment its pitch gives).
+template <typename T>
+struct LineAligned {
+    using value_type = T;
+    static constexpr std::align_val_t kAlign{64};
+    LineAligned() = default;
+    template <typename U>
+    LineAligned(const LineAligned<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(::operator new(n * sizeof(T), kAlign)); }
+    void deallocate(T *p, size_t) { ::operator delete(p, kAlign); }
+    template <typename U>
+    bool operator==(const LineAligned<U> &) const { return true; }
+    template <typename U>
+    bool operator!=(const LineAligned<U> &) const { return false; }
+};
+using Bytes = std::vector<uint8_t, LineAligned<uint8_t>>;
+
+// One frame with 64-byte aligned planes and pitches, as hosts usually
+// allocate them.
 struct Frame {
-    std::vector<uint8_t> y, u, v;
+    Bytes y, u, v;
     TransFrame f{};
     Frame(int32_t w, int32_t h, bool full, uint64_t seed) {
         const int32_t yPitch = (w + 63) & ~63;

@@ -131,8 +131,8 @@ Bound Derive(const TransInfo *row, Frame &from, Frame &to, Frame &out, double fr
     Bound b{true, {}};
     const int32_t h = out.f.height, ch = efx::ChromaRows(h);
     std::vector<uint8_t> written;
-    auto plane = [&](const std::vector<uint8_t> &f, const std::vector<uint8_t> &t, std::vector<uint8_t> &o,
-                     const std::vector<uint8_t> &o2, int32_t pitch, int32_t r) {
+    auto plane = [&](const bench::Bytes &f, const bench::Bytes &t, bench::Bytes &o,
+                     const bench::Bytes &o2, int32_t pitch, int32_t r) {
         const size_t at = size_t(r) * size_t(pitch);
         written.assign(size_t(pitch), 0);
         for (int32_t k = 0; k < pitch; ++k) written[size_t(k)] = o[at + size_t(k)] == o2[at + size_t(k)];

@@ -38,6 +38,7 @@
 
 namespace {
 
+using bench::Bytes;
 using bench::Frame;
 using bench::Touch;
 
@@ -65,7 +66,7 @@ void WindFixed(TransFrame *out, const TransFrame *from, const TransFrame *to, Tr
     efx::WindWithValues(out, from, to, p, g_windValues.data());
 }
 
-std::vector<uint8_t> &PlaneOf(Frame &f, int k) { return k == 0 ? f.y : (k == 1 ? f.u : f.v); }
+Bytes &PlaneOf(Frame &f, int k) { return k == 0 ? f.y : (k == 1 ? f.u : f.v); }
 
 // Which picture and source offset each output byte of plane k came from
 // (-1: not written or not a copy), for one position.
@@ -77,19 +78,19 @@ void Trace(Proc proc, Frame &from, Frame &to, Frame &out, double fraction, std::
         p.position = fraction;
         proc(&out.f, &from.f, &to.f, &p);
     };
-    auto fill = [](std::vector<uint8_t> &v, int byte, int constant) {
+    auto fill = [](Bytes &v, int byte, int constant) {
         for (size_t i = 0; i < v.size(); ++i) v[i] = byte < 0 ? uint8_t(constant) : uint8_t(i >> (8 * byte));
     };
-    std::vector<uint8_t> &f = PlaneOf(from, k), &t = PlaneOf(to, k), &o = PlaneOf(out, k);
+    Bytes &f = PlaneOf(from, k), &t = PlaneOf(to, k), &o = PlaneOf(out, k);
     const size_t n = o.size();
     // A copied byte follows its picture's constant in both calls; a computed
     // or unwritten one does not.
     fill(f, -1, 0x5A), fill(t, -1, 0x00), fill(o, -1, 0x11);
     call();
-    std::vector<uint8_t> a = o;
+    Bytes a = o;
     fill(f, -1, 0xA5), fill(t, -1, 0xFF), fill(o, -1, 0x22);
     call();
-    std::vector<uint8_t> b = o;
+    Bytes b = o;
     std::vector<int64_t> fromAt(n, 0), toAt(n, 0);
     for (int byte = 0; byte < 3; ++byte) {
         fill(f, byte, 0), fill(t, -1, 0);

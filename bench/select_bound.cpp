@@ -51,8 +51,8 @@ struct Row {
 std::vector<Row> Derive(const Frame &from, const Frame &to, Frame &replay, const Frame &out, int32_t longRun) {
     std::vector<Row> rows;
     const int32_t w = out.f.width, h = out.f.height, cw = (w + 1) / 2, ch = efx::ChromaRows(h);
-    auto plane = [&](const std::vector<uint8_t> &f, const std::vector<uint8_t> &t, std::vector<uint8_t> &o,
-                     const std::vector<uint8_t> &ref, int32_t pitch, int32_t n, int32_t r) {
+    auto plane = [&](const bench::Bytes &f, const bench::Bytes &t, bench::Bytes &o,
+                     const bench::Bytes &ref, int32_t pitch, int32_t n, int32_t r) {
         Row row;
         const size_t at = size_t(pitch) * r;
         row.bits.assign(size_t(n) / 64 + 2, 0);
