@@ -37,7 +37,7 @@ struct Row {
 void Trace(const TransInfo *t, int32_t w, int32_t h, double f, std::vector<Row> &rows,
            std::vector<efx::SitePiece> &pieces, const efx::Planes &fromPlanes, const efx::Planes &toPlanes) {
     Frame a(w, h, false, 1), b(w, h, false, 2), o(w, h, false, 3);
-    std::vector<uint8_t> first;
+    bench::Bytes first;
     for (int pass = 0; pass < 2; ++pass) {
         std::memset(a.y.data(), pass ? 0x11 : 0xEE, a.y.size());
         std::memset(b.y.data(), pass ? 0x22 : 0xDD, b.y.size());
