@@ -1,7 +1,8 @@
 // Every instruction-set path this machine runs, forced by ERASEFX_ISA, against
 // the literal reference: all three planes (padding and guard bands included)
 // and the written-back position, at broadcast sizes and dense positions; and
-// the byte gather's blocks against a plain loop on each path.
+// the byte gather's blocks and the row pieces' writer against plain loops on
+// each path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "frame/gather.h"
 #include "frame/isa.h"
+#include "frame/row_pieces.h"
 #include "frame/shade.h"
 #include "reference/reference.h"
 #include "support/forced_isa.h"
@@ -47,6 +49,44 @@ TEST(IsaPaths, TheVariableChoosesEverySupportedPath) {
 // up or down by one at random places, steps of 0 ... 2, and arbitrary
 // non-decreasing runs; every block of 16 and the tail, ending exactly at the
 // source's last byte (so an over-read leaves the buffer).
+// Pieces of every length from 1 to past two 64-byte blocks, short ones next
+// to each other, each source ending right at its limit (so a block that ran
+// on would read past the buffer under the sanitizers), and guard bytes after
+// the row that must stay.
+TEST(IsaPaths, RowPiecesMatchAPlainLoop) {
+    SplitMix rng(91);
+    for (Isa isa : kPaths) {
+        if (!IsaSupported(isa)) continue;
+        SCOPED_TRACE(IsaName(isa));
+        for (int trial = 0; trial < 400; ++trial) {
+            std::vector<RowPiece> pieces;
+            int32_t width = 0;
+            const int count = 1 + int(rng.Below(24));
+            for (int k = 0; k < count; ++k) {
+                const int32_t n = 1 + int32_t(rng.Below(trial % 2 ? 8 : 150));
+                pieces.push_back({0, n, int32_t(rng.Below(2))});
+                width += n;
+            }
+            // Source 0 at scattered offsets, source 1 at the row's own bytes.
+            std::vector<uint8_t> src0(size_t(width) * 3), src1(static_cast<size_t>(width));
+            for (auto &b : src0) b = rng.Byte();
+            for (auto &b : src1) b = rng.Byte();
+            std::vector<uint8_t> got(size_t(width) + 64, 0xEE), want(got);
+            int32_t x = 0;
+            for (RowPiece &p : pieces) {
+                p.src = p.which ? x : int64_t(rng.Below(uint32_t(src0.size() - size_t(p.n) + 1)));
+                const uint8_t *from = (p.which ? src1.data() : src0.data()) + p.src;
+                std::copy(from, from + p.n, want.begin() + x);
+                x += p.n;
+            }
+            const RowSources sources = {{src0.data(), src1.data()},
+                                        {src0.data() + src0.size(), src1.data() + src1.size()}};
+            WriteRowPieces(isa, sources, pieces.data(), int(pieces.size()), got.data(), width);
+            ASSERT_EQ(got, want) << "trial " << trial << ", " << count << " pieces over " << width;
+        }
+    }
+}
+
 TEST(IsaPaths, GatherMatchesAPlainLoop) {
     SplitMix rng(77);
     for (Isa isa : kPaths) {

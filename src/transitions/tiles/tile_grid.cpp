@@ -5,7 +5,9 @@
 
 #include "frame/extent.h"
 #include "frame/numeric.h"
+#include "frame/isa.h"
 #include "frame/planes.h"
+#include "frame/row_pieces.h"
 #include "frame/spans.h"
 
 namespace efx {
@@ -36,7 +38,9 @@ inline void Gather(const uint8_t *src, int64_t step, uint8_t *dst, int64_t n) {
 
 // The writes of one row, in order: stepped gathers from `from` (source
 // offset, destination column, count), a gather of step 1 that continues the
-// previous one in both merged with it; then the background's runs.
+// previous one in both merged with it; then the background's runs. When no
+// two gathers overlap, the same row as pieces left to right instead: the
+// gathers ordered by column, the background between them.
 struct RowPlan {
     struct Piece {
         int64_t src;
@@ -44,7 +48,9 @@ struct RowPlan {
     };
     Piece gathers[kGridCells];
     RowRun gaps[kGridCells + 1];
-    int gatherCount = 0, gapCount = 0;
+    RowPiece pieces[2 * kGridCells + 1];
+    int gatherCount = 0, gapCount = 0, pieceCount = 0;
+    bool inPieces = false;
 
     void Add(int64_t step, int64_t src, int32_t col, int32_t n) {
         if (gatherCount > 0 && step == 1) {
@@ -56,10 +62,42 @@ struct RowPlan {
         }
         gathers[gatherCount++] = {src, col, n};
     }
-    // The background where none of `covered` lands.
-    void Leave(RowRun *covered, int count, int32_t width) {
+    // The background where none of `covered` (the gathers' columns) lands:
+    // as pieces, or, where gathers overlap, as runs after them.
+    void Leave(RowRun *covered, int count, int32_t width, bool tryPieces) {
+        inPieces = tryPieces && Arrange(width);
+        if (inPieces) return;
         SortRuns(covered, count);
         gapCount = UncoveredRuns(covered, count, width, gaps);
+    }
+    // The pieces of the row (picture 0 `from`, 1 `to` at the row's own
+    // bytes); false when two gathers overlap, the later one then drawn over.
+    bool Arrange(int32_t width) {
+        uint8_t order[kGridCells];
+        for (int k = 0; k < gatherCount; ++k) {
+            int at = k;
+            for (; at > 0 && gathers[order[at - 1]].col > gathers[k].col; --at) order[at] = order[at - 1];
+            order[at] = uint8_t(k);
+        }
+        pieceCount = 0;
+        int32_t end = 0;
+        for (int k = 0; k < gatherCount; ++k) {
+            const Piece &p = gathers[order[k]];
+            if (p.col < end) return false;
+            if (p.col > end) {
+                pieces[pieceCount++] = {end, p.col - end, 1};
+            } else if (pieceCount > 0 && pieces[pieceCount - 1].which == 0 &&
+                       pieces[pieceCount - 1].src + pieces[pieceCount - 1].n == p.src) {
+                // Right after a gather that ends where this one starts in `from` too.
+                pieces[pieceCount - 1].n += p.n;
+                end += p.n;
+                continue;
+            }
+            pieces[pieceCount++] = {p.src, p.n, 0};
+            end = p.col + p.n;
+        }
+        if (width > end) pieces[pieceCount++] = {end, width - end, 1};
+        return true;
     }
     // Row `dst` of `out` from `from` (gather sources moved by `shift`) and
     // `to` at the same bytes; `copy` (ExactCopy or StreamLineCopy) moves the
@@ -75,6 +113,14 @@ struct RowPlan {
                 Gather(from + p.src + shift, step, out + dst + p.col, p.n);
         }
         for (int k = 0; k < gapCount; ++k) copy(to + dst, out + dst, gaps[k].x0, gaps[k].x1, gaps[k].x1);
+    }
+    // The same row from its pieces, gathers of step 1; `sources` holds the
+    // limits of both pictures' planes.
+    void WritePieces(Isa isa, RowSources sources, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t dst,
+                     int64_t shift, int32_t width) const {
+        sources.base[0] = from + shift;
+        sources.base[1] = to + dst;
+        WriteRowPieces(isa, sources, pieces, pieceCount, out + dst, width);
     }
 };
 
@@ -221,6 +267,13 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
 
     // Frames past the last-level cache: the runs' whole 64-byte lines streamed.
     const bool stream = StreamsRows(g);
+    // Other frames with gathers of step 1: rows as pieces where no tiles overlap.
+    const bool inPieces = !stream && stepX == 1;
+    const Isa isa = ActiveIsa();
+    const RowSources lumaSources = {{nullptr, nullptr}, {from.y + (H - 1) * yPitch + W, to.y + (H - 1) * yPitch + W}};
+    const int64_t chromaEnd = (chromaRows - 1) * uPitch + chromaCols;
+    const RowSources uSources = {{nullptr, nullptr}, {from.u + chromaEnd, to.u + chromaEnd}};
+    const RowSources vSources = {{nullptr, nullptr}, {from.v + chromaEnd, to.v + chromaEnd}};
     for (int64_t cr = 0; cr < chromaRows;) {
         const int64_t pyA = 2 * cr, pyB = std::min<int64_t>(2 * cr + 1, H - 1);
         int kept = 0;
@@ -273,7 +326,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 chroma[k] = {srcCRow + (t.SX0 + stepX * cLo) / 2, int32_t((t.X0 + cLo) / 2),
                              int32_t((cHi - cLo) / 2 + 1)};
             }
-            plan.Leave(covered, runs, g.width);
+            plan.Leave(covered, runs, g.width, inPieces);
         }
         RowPlan &cplan = plans[2];
         cplan.gatherCount = 0;
@@ -284,7 +337,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
             cplan.Add(stepX, c.src, c.col, c.n);
             covered[runs++] = {c.col, c.col + c.n};
         }
-        cplan.Leave(covered, runs, chromaCols);
+        cplan.Leave(covered, runs, chromaCols, inPieces);
 
         // The pairs after this one that repeat its plan one pair of source
         // rows further down: every tile on both rows of all of them, none
@@ -309,10 +362,31 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch, copy);
             }
         };
-        if (stream)
+        if (stream) {
             writePairs(StreamLineCopy{});
-        else
+        } else if (inPieces) {
+            const ExactCopy copy;
+            for (int64_t c = cr; c <= last; ++c) {
+                const int64_t d = c - cr, lumaShift = 2 * d * stepY * yPitch, chromaShift = d * stepY * uPitch;
+                for (int64_t r = 0; r <= pyB - pyA; ++r) {
+                    const RowPlan &p = plans[r];
+                    const int64_t dst = (pyA + r + 2 * d) * yPitch;
+                    if (p.inPieces)
+                        p.WritePieces(isa, lumaSources, from.y, to.y, out.y, dst, lumaShift, g.width);
+                    else
+                        p.Write(from.y, to.y, out.y, 1, dst, lumaShift, copy);
+                }
+                if (cplan.inPieces) {
+                    cplan.WritePieces(isa, uSources, from.u, to.u, out.u, c * uPitch, chromaShift, chromaCols);
+                    cplan.WritePieces(isa, vSources, from.v, to.v, out.v, c * uPitch, chromaShift, chromaCols);
+                } else {
+                    cplan.Write(from.u, to.u, out.u, 1, c * uPitch, chromaShift, copy);
+                    cplan.Write(from.v, to.v, out.v, 1, c * uPitch, chromaShift, copy);
+                }
+            }
+        } else {
             writePairs(ExactCopy{});
+        }
         cr = last + 1;
     }
     if (stream) StreamFence();
