@@ -37,14 +37,16 @@ inline void Gather(const uint8_t *src, int64_t step, uint8_t *dst, int64_t n) {
 }
 
 // The writes of one row, in order: stepped gathers from `from` (source
-// offset, destination column, count), a gather of step 1 that continues the
-// previous one in both merged with it; then the background's runs. When no
-// two gathers overlap, the same row as pieces left to right instead: the
-// gathers ordered by column, the background between them.
+// offset, destination column, count, cell), a gather of step 1 that continues
+// the previous one in both merged with it; then the background's runs. Or,
+// for rows as pieces, gathers added by column, unmerged: when no two overlap
+// the row is written left to right as pieces, the background between them;
+// otherwise they are put back in cell order and written as above.
 struct RowPlan {
     struct Piece {
         int64_t src;
         int32_t col, n;
+        int32_t cell;
     };
     Piece gathers[kGridCells];
     RowRun gaps[kGridCells + 1];
@@ -52,37 +54,39 @@ struct RowPlan {
     int gatherCount = 0, gapCount = 0, pieceCount = 0;
     bool inPieces = false;
 
-    void Add(int64_t step, int64_t src, int32_t col, int32_t n) {
-        if (gatherCount > 0 && step == 1) {
+    void Add(int64_t step, int64_t src, int32_t col, int32_t n, int32_t cell, bool byColumn) {
+        if (gatherCount > 0 && step == 1 && !byColumn) {
             Piece &last = gathers[gatherCount - 1];
             if (last.src + last.n == src && last.col + last.n == col) {
                 last.n += n;
                 return;
             }
         }
-        gathers[gatherCount++] = {src, col, n};
+        gathers[gatherCount++] = {src, col, n, cell};
     }
     // The background where none of `covered` (the gathers' columns) lands:
     // as pieces, or, where gathers overlap, as runs after them.
-    void Leave(RowRun *covered, int count, int32_t width, bool tryPieces) {
-        inPieces = tryPieces && Arrange(width);
+    void Leave(RowRun *covered, int count, int32_t width, bool byColumn) {
+        inPieces = byColumn && Arrange(width);
         if (inPieces) return;
+        if (byColumn) {
+            for (int k = 1; k < gatherCount; ++k) {
+                const Piece p = gathers[k];
+                int at = k;
+                for (; at > 0 && gathers[at - 1].cell > p.cell; --at) gathers[at] = gathers[at - 1];
+                gathers[at] = p;
+            }
+        }
         SortRuns(covered, count);
         gapCount = UncoveredRuns(covered, count, width, gaps);
     }
     // The pieces of the row (picture 0 `from`, 1 `to` at the row's own
-    // bytes); false when two gathers overlap, the later one then drawn over.
+    // bytes); false when a gather starts before the one added before it ends.
     bool Arrange(int32_t width) {
-        uint8_t order[kGridCells];
-        for (int k = 0; k < gatherCount; ++k) {
-            int at = k;
-            for (; at > 0 && gathers[order[at - 1]].col > gathers[k].col; --at) order[at] = order[at - 1];
-            order[at] = uint8_t(k);
-        }
         pieceCount = 0;
         int32_t end = 0;
         for (int k = 0; k < gatherCount; ++k) {
-            const Piece &p = gathers[order[k]];
+            const Piece &p = gathers[k];
             if (p.col < end) return false;
             if (p.col > end) {
                 pieces[pieceCount++] = {end, p.col - end, 1};
@@ -241,7 +245,9 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
             return srcRoom >= stepX * t.txHi && lumaLast - py * yPitch - t.X0 >= t.txHi && room >= stepX * t.txHi;
         };
         int64_t lo = t.rowLo, hi = t.rowHi + 1;  // whole(lo - 1) holds, whole(hi) does not
-        if (!whole(lo)) {
+        if (whole(t.rowHi)) {
+            lo = hi;
+        } else if (!whole(lo)) {
             hi = lo;
         } else {
             ++lo;
@@ -258,17 +264,23 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         byStart[k] = uint8_t(n);
     }
 
-    // The tiles on a pair of luma rows (the two over one chroma row), in cell order.
+    // Frames past the last-level cache: the runs' whole 64-byte lines streamed.
+    const bool stream = StreamsRows(g);
+    // Other frames with gathers of step 1: rows as pieces where no tiles overlap.
+    const bool inPieces = !stream && stepX == 1;
+    // The tiles on a pair of luma rows (the two over one chroma row), in cell
+    // order, or for rows as pieces by first column (then cell).
+    const auto Before = [&](uint8_t a, uint8_t b) {
+        if (!inPieces) return a < b;
+        const int64_t ca = places[a].X0 + places[a].txLo, cb = places[b].X0 + places[b].txLo;
+        return ca != cb ? ca < cb : a < b;
+    };
     uint8_t active[kGridCells];
     int activeCount = 0, nextStart = 0;
     RowRun covered[kGridCells];
     ChromaGather chroma[kGridCells];
     RowPlan plans[3];  // luma rows 2 cr and 2 cr + 1, chroma row cr
 
-    // Frames past the last-level cache: the runs' whole 64-byte lines streamed.
-    const bool stream = StreamsRows(g);
-    // Other frames with gathers of step 1: rows as pieces where no tiles overlap.
-    const bool inPieces = !stream && stepX == 1;
     const Isa isa = ActiveIsa();
     const RowSources lumaSources = {{nullptr, nullptr}, {from.y + (H - 1) * yPitch + W, to.y + (H - 1) * yPitch + W}};
     const int64_t chromaEnd = (chromaRows - 1) * uPitch + chromaCols;
@@ -283,7 +295,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         for (; nextStart < placed && places[byStart[nextStart]].rowLo <= pyB; ++nextStart) {
             const uint8_t n = byStart[nextStart];
             int k = activeCount++;
-            for (; k > 0 && active[k - 1] > n; --k) active[k] = active[k - 1];
+            for (; k > 0 && Before(n, active[k - 1]); --k) active[k] = active[k - 1];
             active[k] = n;
         }
         for (int k = 0; k < activeCount; ++k) chroma[k].n = 0;
@@ -307,7 +319,8 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 const int64_t srcLimit = srcRoom >= stepX * t.txHi ? t.txHi : srcRoom / stepX;
                 const int64_t hi = std::min({t.txHi, lumaLast - dstRow - t.X0, srcLimit});
                 if (lo > hi) continue;
-                plan.Add(stepX, srcRowAt + t.SX0 + stepX * lo, int32_t(t.X0 + lo), int32_t(hi - lo + 1));
+                plan.Add(stepX, srcRowAt + t.SX0 + stepX * lo, int32_t(t.X0 + lo), int32_t(hi - lo + 1), active[k],
+                         inPieces);
                 covered[runs++] = {int32_t(t.X0 + lo), int32_t(t.X0 + hi + 1)};
 
                 if (ty % 2 != 0) continue;
@@ -334,7 +347,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         for (int k = 0; k < activeCount; ++k) {
             const ChromaGather &c = chroma[k];
             if (c.n == 0) continue;
-            cplan.Add(stepX, c.src, c.col, c.n);
+            cplan.Add(stepX, c.src, c.col, c.n, active[k], inPieces);
             covered[runs++] = {c.col, c.col + c.n};
         }
         cplan.Leave(covered, runs, chromaCols, inPieces);
