@@ -54,26 +54,12 @@ __attribute__((target("avx2"))) inline void PieceAvx2(const uint8_t *src, uint8_
                         _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + n - 32)));
 }
 
+// Also the AVX-512 path's: masked 64-byte ends were slower here than these.
 EFX_AVX2_FUNCTION void WriteAvx2(const RowSources &s, const RowPiece *pieces, int count, uint8_t *row,
                                  int32_t width) {
     WriteWith(s, pieces, count, row, width, PieceAvx2);
 }
 
-// 64-byte blocks, the bytes past the last whole one by a masked load and
-// store: every piece exact, and nothing past it read.
-__attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void WriteAvx512(const RowSources &s,
-                                                                       const RowPiece *pieces, int count,
-                                                                       uint8_t *row) {
-    for (int k = 0; k < count; ++k) {
-        const RowPiece &p = pieces[k];
-        const uint8_t *src = s.base[p.which] + p.src;
-        size_t n = size_t(p.n);
-        for (; n > 64; n -= 64, src += 64, row += 64) _mm512_storeu_si512(row, _mm512_loadu_si512(src));
-        const __mmask64 left = _bzhi_u64(~uint64_t(0), unsigned(n));
-        _mm512_mask_storeu_epi8(row, left, _mm512_maskz_loadu_epi8(left, src));
-        row += n;
-    }
-}
 #endif
 
 }  // namespace
@@ -81,8 +67,7 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi2"))) void WriteAvx512(const Row
 void WriteRowPieces(Isa isa, const RowSources &sources, const RowPiece *pieces, int count, uint8_t *row,
                     int32_t width) {
 #if defined(EFX_ROW_PIECES_AVX)
-    if (isa == Isa::Avx512) return WriteAvx512(sources, pieces, count, row);
-    if (isa == Isa::Avx2) return WriteAvx2(sources, pieces, count, row, width);
+    if (isa != Isa::Sse2) return WriteAvx2(sources, pieces, count, row, width);
 #endif
     (void)isa;
     WriteWith(sources, pieces, count, row, width, PieceSse2);
