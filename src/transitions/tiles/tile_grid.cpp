@@ -46,11 +46,14 @@ struct RowPlan {
     struct Piece {
         int64_t src;
         int32_t col, n;
-        int32_t cell;
     };
     Piece gathers[kGridCells];
-    RowRun gaps[kGridCells + 1];
-    RowPiece pieces[2 * kGridCells + 1];
+    uint8_t cells[kGridCells];  // each gather's cell
+    // The background's runs, or the row's pieces: never both.
+    union {
+        RowRun gaps[kGridCells + 1];
+        RowPiece pieces[2 * kGridCells + 1];
+    };
     int gatherCount = 0, gapCount = 0, pieceCount = 0;
     bool inPieces = false;
 
@@ -62,7 +65,8 @@ struct RowPlan {
                 return;
             }
         }
-        gathers[gatherCount++] = {src, col, n, cell};
+        cells[gatherCount] = uint8_t(cell);
+        gathers[gatherCount++] = {src, col, n};
     }
     // The background where none of `covered` (the gathers' columns) lands:
     // as pieces, or, where gathers overlap, as runs after them.
@@ -72,9 +76,14 @@ struct RowPlan {
         if (byColumn) {
             for (int k = 1; k < gatherCount; ++k) {
                 const Piece p = gathers[k];
+                const uint8_t cell = cells[k];
                 int at = k;
-                for (; at > 0 && gathers[at - 1].cell > p.cell; --at) gathers[at] = gathers[at - 1];
+                for (; at > 0 && cells[at - 1] > cell; --at) {
+                    gathers[at] = gathers[at - 1];
+                    cells[at] = cells[at - 1];
+                }
                 gathers[at] = p;
+                cells[at] = cell;
             }
         }
         SortRuns(covered, count);
@@ -118,13 +127,13 @@ struct RowPlan {
         }
         for (int k = 0; k < gapCount; ++k) copy(to + dst, out + dst, gaps[k].x0, gaps[k].x1, gaps[k].x1);
     }
-    // The same row from its pieces, gathers of step 1; `sources` holds the
-    // limits of both pictures' planes.
-    void WritePieces(Isa isa, RowSources sources, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t dst,
+    // The same row from its pieces, gathers of step 1, into `row`; `sources`
+    // holds the limits of both pictures' planes.
+    void WritePieces(Isa isa, RowSources sources, const uint8_t *from, const uint8_t *to, uint8_t *row, int64_t dst,
                      int64_t shift, int32_t width) const {
         sources.base[0] = from + shift;
         sources.base[1] = to + dst;
-        WriteRowPieces(isa, sources, pieces, pieceCount, out + dst, width);
+        WriteRowPieces(isa, sources, pieces, pieceCount, row, width);
     }
 };
 
@@ -164,7 +173,13 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     const double tileW = (1.0 - f) * cellW, tileH = (1.0 - f) * cellH;
     const double spread = (g.width * f) * 0.5;
 
-    TileCell cells[kGridCells];
+    // The cells are done with before the first row is put together in `line`.
+    constexpr int32_t kLineBytes = 4096;
+    union {
+        TileCell cells[kGridCells];
+        alignas(64) uint8_t line[kLineBytes];
+    } scratch;
+    TileCell *const cells = scratch.cells;
     for (int n = 0; n < kGridCells; ++n) {
         TileCell &c = cells[n];
         const int col = n % kGridColumns, row = n / kGridColumns;
@@ -266,8 +281,10 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
 
     // Frames past the last-level cache: the runs' whole 64-byte lines streamed.
     const bool stream = StreamsRows(g);
-    // Other frames with gathers of step 1: rows as pieces where no tiles overlap.
-    const bool inPieces = !stream && stepX == 1;
+    // With gathers of step 1, rows as pieces where no tiles overlap; a frame
+    // that streams puts each such row together in `line` and streams it whole.
+    uint8_t *const line = scratch.line;
+    const bool inPieces = stepX == 1 && (!stream || g.width <= kLineBytes);
     // The tiles on a pair of luma rows (the two over one chroma row), in cell
     // order, or for rows as pieces by first column (then cell).
     const auto Before = [&](uint8_t a, uint8_t b) {
@@ -375,28 +392,31 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch, copy);
             }
         };
-        if (stream) {
-            writePairs(StreamLineCopy{});
-        } else if (inPieces) {
-            const ExactCopy copy;
+        // One row of a plane at byte dst of `o`, its gathers' sources moved by `shift`.
+        const auto put = [&](const RowPlan &p, const RowSources &sources, const uint8_t *f, const uint8_t *t,
+                             uint8_t *o, int64_t dst, int64_t shift, int32_t width) {
+            if (!p.inPieces) {
+                if (stream)
+                    p.Write(f, t, o, 1, dst, shift, StreamLineCopy{});
+                else
+                    p.Write(f, t, o, 1, dst, shift, ExactCopy{});
+            } else if (!stream) {
+                p.WritePieces(isa, sources, f, t, o + dst, dst, shift, width);
+            } else {
+                p.WritePieces(isa, sources, f, t, line, dst, shift, width);
+                StreamWholeLines(line, o + dst, size_t(width));
+            }
+        };
+        if (inPieces) {
             for (int64_t c = cr; c <= last; ++c) {
                 const int64_t d = c - cr, lumaShift = 2 * d * stepY * yPitch, chromaShift = d * stepY * uPitch;
-                for (int64_t r = 0; r <= pyB - pyA; ++r) {
-                    const RowPlan &p = plans[r];
-                    const int64_t dst = (pyA + r + 2 * d) * yPitch;
-                    if (p.inPieces)
-                        p.WritePieces(isa, lumaSources, from.y, to.y, out.y, dst, lumaShift, g.width);
-                    else
-                        p.Write(from.y, to.y, out.y, 1, dst, lumaShift, copy);
-                }
-                if (cplan.inPieces) {
-                    cplan.WritePieces(isa, uSources, from.u, to.u, out.u, c * uPitch, chromaShift, chromaCols);
-                    cplan.WritePieces(isa, vSources, from.v, to.v, out.v, c * uPitch, chromaShift, chromaCols);
-                } else {
-                    cplan.Write(from.u, to.u, out.u, 1, c * uPitch, chromaShift, copy);
-                    cplan.Write(from.v, to.v, out.v, 1, c * uPitch, chromaShift, copy);
-                }
+                for (int64_t r = 0; r <= pyB - pyA; ++r)
+                    put(plans[r], lumaSources, from.y, to.y, out.y, (pyA + r + 2 * d) * yPitch, lumaShift, g.width);
+                put(cplan, uSources, from.u, to.u, out.u, c * uPitch, chromaShift, chromaCols);
+                put(cplan, vSources, from.v, to.v, out.v, c * uPitch, chromaShift, chromaCols);
             }
+        } else if (stream) {
+            writePairs(StreamLineCopy{});
         } else {
             writePairs(ExactCopy{});
         }

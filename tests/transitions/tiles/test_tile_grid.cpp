@@ -6,8 +6,12 @@
 
 #include <cmath>
 
+#include "frame/isa.h"
+#include "frame/planes.h"
+#include "reference/reference.h"
 #include "reference/tiles/tile_grid.h"
 #include "support/catalogue.h"
+#include "support/forced_isa.h"
 #include "support/frames.h"
 #include "support/moved_fixture.h"
 #include "transitions/tiles/tile_grid.h"
@@ -283,6 +287,36 @@ TEST(TileGrid, OtherMotionsMatchLiteralForm) {
                 << " f " << f;
             shipped.ExpectClean();
         }
+}
+
+// Frames that stream, on every path, against the literal form: rows of
+// step 1 are put together whole and streamed (an odd pitch puts each row at
+// a different offset in its lines), and a frame wider than that room takes
+// the streamed runs instead; f = 0.7 gathers with a step of 3.
+TEST(TileGrid, StreamedFramesMatchTheReference) {
+    struct Case {
+        int32_t w, h;
+        double f;
+    } cases[] = {{3842, 2162, 0.02}, {3842, 2162, 0.3}, {3842, 2162, 0.7}, {4203, 2001, 0.04}};
+    constexpr int32_t kExtra = 17;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(StreamsRows(Geometry{c.w, c.h, c.w + kExtra, (c.w + 1) / 2 + kExtra, (c.w + 1) / 2 + kExtra}));
+        for (int transition : {kMoveRect1, kMoveRect2}) {
+            const char *name = GetTransInfo(transition)->name;
+            SCOPED_TRACE(testing::Message() << name << " " << c.w << "x" << c.h << " at " << c.f);
+            Fixture shipped(c.w, c.h, kExtra), literal(c.w, c.h, kExtra);
+            TransProgress p = MakeProgress(1.0, c.f);
+            ref::Find(name)->reference(literal.out.Frame(), literal.from.Frame(), literal.to.Frame(), &p, nullptr);
+            for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+                if (!IsaSupported(isa)) continue;
+                ForcedIsa forced(isa);
+                shipped.Run(transition, 1.0, c.f);
+                ASSERT_TRUE(shipped.out.SameBytes(literal.out)) << IsaName(isa);
+                shipped.ExpectClean();
+                shipped.out.CopyBytes(shipped.outBefore);
+            }
+        }
+    }
 }
 
 // Pitches below the row's bytes (outside the host contract), zero and
