@@ -17,8 +17,10 @@
 //   erasefx_bounds [--rows a,b] [--sizes 576p,1080p] [--step 0.02 | --at f] [--reps 5]
 //
 // Prints one line per row, size and position: the call's ratio to the frame
-// copy, the replay's, how many copies and tiles the replay makes, and the
-// frame copy's time. Each is the best of `reps` batches of at least 2 ms.
+// copy, the replay's, how many copies and tiles the replay makes, the frame
+// copy's time, and the replay's ratio with each row's copies of step 1 that
+// follow one another (from at most two pictures) written as one row of
+// pieces by the library's row writer, short pieces as blocks running on. Each is the best of `reps` batches of at least 2 ms.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "bench_timing.h"
 #include "erasefx/erasefx.h"
 #include "frame/isa.h"
+#include "frame/row_pieces.h"
 #include "frame/short_copy.h"
 #include "frame/transpose.h"
 #include "transitions/tiles/wind.h"
@@ -187,12 +190,14 @@ PlaneReplay Build(const std::vector<int> &pic, const std::vector<int64_t> &src, 
     return r;
 }
 
-// One copy with its places resolved, ready to replay.
+// One copy with its places resolved, ready to replay; `base` and `limit`
+// bound the source plane.
 struct Op {
     const uint8_t *src;
     uint8_t *dst;
     int64_t step;
     int32_t n;
+    const uint8_t *base, *limit;
 };
 
 // Every plane's copies in the order the rows write them: luma rows 2c and
@@ -209,8 +214,9 @@ std::vector<Op> Ordered(const PlaneReplay *plane, Frame &from, Frame &to, Frame 
         const int64_t pitch = k == 0 ? out.f.yPitch : out.f.uPitch;
         for (const Copy &c : plane[k].copies) {
             const int64_t row = c.dst / pitch, band = k == 0 && !full ? row / 2 : row;
-            all.push_back({band, k, {(c.pic ? PlaneOf(to, k) : PlaneOf(from, k)).data() + c.src,
-                                     PlaneOf(out, k).data() + c.dst, c.step, c.n}});
+            const Bytes &srcPlane = c.pic ? PlaneOf(to, k) : PlaneOf(from, k);
+            all.push_back({band, k, {srcPlane.data() + c.src, PlaneOf(out, k).data() + c.dst, c.step, c.n,
+                                     srcPlane.data(), srcPlane.data() + srcPlane.size()}});
         }
     }
     std::stable_sort(all.begin(), all.end(),
@@ -246,12 +252,64 @@ void ReplayCopies(const std::vector<Op> &ops) {
     }
 }
 
+// The copies as rows of pieces: copies of step 1 each starting where the
+// one before it ended, from at most two source planes, make one row; any
+// other copy is a row of its own, replayed as ReplayCopies does.
+struct PieceRow {
+    efx::RowSources sources;
+    uint8_t *dst;
+    int32_t width;
+    size_t first, count;  // pieces; count 0: op `first` replayed plainly
+};
+
+void BuildPieceRows(const std::vector<Op> &ops, std::vector<PieceRow> &rows, std::vector<efx::RowPiece> &pieces) {
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const Op &c = ops[i];
+        PieceRow *row = rows.empty() ? nullptr : &rows.back();
+        int32_t which = -1;
+        if (row && row->count > 0 && c.step == 1 && row->dst + row->width == c.dst) {
+            for (int32_t w = 0; w < 2; ++w)
+                if (row->sources.base[w] == c.base || row->sources.base[w] == nullptr) {
+                    which = w;
+                    break;
+                }
+        }
+        if (which < 0) {
+            if (c.step != 1) {
+                rows.push_back({{{nullptr, nullptr}, {nullptr, nullptr}}, c.dst, c.n, i, 0});
+                continue;
+            }
+            rows.push_back({{{c.base, nullptr}, {c.limit, nullptr}}, c.dst, 0, pieces.size(), 0});
+            row = &rows.back();
+            which = 0;
+        }
+        row->sources.base[which] = c.base;
+        row->sources.limit[which] = c.limit;
+        pieces.push_back({c.src - c.base, c.n, which});
+        row->width += c.n;
+        ++row->count;
+    }
+}
+
+void ReplayPieceRows(const std::vector<Op> &ops, const std::vector<PieceRow> &rows,
+                     const std::vector<efx::RowPiece> &pieces) {
+    const efx::Isa isa = efx::ActiveIsa();
+    for (const PieceRow &r : rows) {
+        if (r.count == 0) {
+            const Op &c = ops[r.first];
+            for (int32_t t = 0; t < c.n; ++t) c.dst[t] = c.src[c.step * t];
+            continue;
+        }
+        efx::WriteRowPieces(isa, r.sources, pieces.data() + r.first, int(r.count), r.dst, r.width);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     bench::Args args;
     if (!bench::ParseArgs(argc, argv, {}, args)) return 2;
-    std::printf("row size position call_ratio replay_ratio copies tiles copy_ms\n");
+    std::printf("row size position call_ratio replay_ratio copies tiles copy_ms pieces_ratio\n");
     for (const bench::Size &size : bench::kSizes) {
         if (!bench::Wanted(args.sizes, size.name)) continue;
         for (int32_t i = 0; i < GetTransCount(); ++i) {
@@ -282,6 +340,9 @@ int main(int argc, char **argv) {
                 TransProgress p{};
                 p.duration = 1.0;
                 const std::vector<Op> ops = Ordered(plane, from, to, out, full);
+                std::vector<PieceRow> pieceRows;
+                std::vector<efx::RowPiece> pieces;
+                BuildPieceRows(ops, pieceRows, pieces);
                 // Call, replay and copy in turn, each the best of its batches.
                 const std::vector<double> t = bench::BestInTurn(
                     {[&](int) {
@@ -296,11 +357,18 @@ int main(int argc, char **argv) {
                          ReplayCopies(ops);
                          Touch(out);
                      },
-                     [&](int k) { bench::CopyFrame(out, from, to, k); }},
+                     [&](int k) { bench::CopyFrame(out, from, to, k); },
+                     [&](int) {
+                         for (int k = 0; k < 3; ++k)
+                             ReplayTiles(plane[k], PlaneOf(from, k).data(), PlaneOf(to, k).data(),
+                                         PlaneOf(out, k).data(), k == 0 ? out.f.yPitch : out.f.uPitch);
+                         ReplayPieceRows(ops, pieceRows, pieces);
+                         Touch(out);
+                     }},
                     args.reps, 2e-3);
-                const double callBest = t[0], replayBest = t[1], copyBest = t[2];
-                std::printf("%s %s %.2f %.3f %.3f %zu %zu %.4f\n", row->name, size.name, f, callBest / copyBest,
-                            replayBest / copyBest, copies, tiles, copyBest * 1e3);
+                const double callBest = t[0], replayBest = t[1], copyBest = t[2], piecesBest = t[3];
+                std::printf("%s %s %.2f %.3f %.3f %zu %zu %.4f %.3f\n", row->name, size.name, f, callBest / copyBest,
+                            replayBest / copyBest, copies, tiles, copyBest * 1e3, piecesBest / copyBest);
                 std::fflush(stdout);
             }
         }
