@@ -21,10 +21,15 @@ inline void Blocks16(const uint8_t *src, uint8_t *dst, size_t n) {
     Move16(src + n - 16, dst + n - 16);
 }
 
-// One piece: at least 16 bytes exactly; a shorter one as one block running
-// on when both the read and the write stay before their limits.
+// One piece: at least 16 bytes exactly (past 128 bytes by the library copy,
+// faster there than 16-byte blocks); a shorter one as one block running on
+// when both the read and the write stay before their limits.
 inline void PieceSse2(const uint8_t *src, uint8_t *dst, size_t n, const uint8_t *srcLimit,
                       const uint8_t *dstLimit) {
+    if (n > 128) {
+        std::memcpy(dst, src, n);
+        return;
+    }
     if (n >= 16) return Blocks16(src, dst, n);
     if (src + 16 <= srcLimit && dst + 16 <= dstLimit) return Move16(src, dst);
     CopyBytes(src, dst, n);
