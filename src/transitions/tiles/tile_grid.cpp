@@ -281,10 +281,12 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
 
     // Frames past the last-level cache: the runs' whole 64-byte lines streamed.
     const bool stream = StreamsRows(g);
+    const Isa isa = ActiveIsa();
     // With gathers of step 1, rows as pieces where no tiles overlap; a frame
-    // that streams puts each such row together in `line` and streams it whole.
+    // that streams puts each such row together in `line` and streams it whole
+    // (not on SSE2, where its runs streamed in place were faster).
     uint8_t *const line = scratch.line;
-    const bool inPieces = stepX == 1 && (!stream || g.width <= kLineBytes);
+    const bool inPieces = stepX == 1 && (!stream || (isa != Isa::Sse2 && g.width <= kLineBytes));
     // The tiles on a pair of luma rows (the two over one chroma row), in cell
     // order, or for rows as pieces by first column (then cell).
     const auto Before = [&](uint8_t a, uint8_t b) {
@@ -298,7 +300,6 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     ChromaGather chroma[kGridCells];
     RowPlan plans[3];  // luma rows 2 cr and 2 cr + 1, chroma row cr
 
-    const Isa isa = ActiveIsa();
     const RowSources lumaSources = {{nullptr, nullptr}, {from.y + (H - 1) * yPitch + W, to.y + (H - 1) * yPitch + W}};
     const int64_t chromaEnd = (chromaRows - 1) * uPitch + chromaCols;
     const RowSources uSources = {{nullptr, nullptr}, {from.u + chromaEnd, to.u + chromaEnd}};
