@@ -282,11 +282,11 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     // Frames past the last-level cache: the runs' whole 64-byte lines streamed.
     const bool stream = StreamsRows(g);
     const Isa isa = ActiveIsa();
-    // With gathers of step 1, rows as pieces where no tiles overlap; a frame
-    // that streams puts each such row together in `line` and streams it whole
-    // (not on SSE2, where its runs streamed in place were faster).
+    // With gathers of step 1 above SSE2, rows as pieces where no tiles
+    // overlap; a frame that streams puts each such row together in `line` and
+    // streams it whole. On SSE2 the sweep measured the pieces slower.
     uint8_t *const line = scratch.line;
-    const bool inPieces = stepX == 1 && (!stream || (isa != Isa::Sse2 && g.width <= kLineBytes));
+    const bool inPieces = stepX == 1 && isa != Isa::Sse2 && (!stream || g.width <= kLineBytes);
     // The tiles on a pair of luma rows (the two over one chroma row), in cell
     // order, or for rows as pieces by first column (then cell).
     const auto Before = [&](uint8_t a, uint8_t b) {
