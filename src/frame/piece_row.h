@@ -1,6 +1,7 @@
 // A row of spans, each from its own picture at the same bytes, copied in one
-// call: from AVX-512 on each span is whole 64-byte blocks and one masked
-// block at its end, so a span costs no size dispatch and no library call.
+// call: from AVX2 on each span is whole 32-byte blocks (64 on AVX-512), the
+// last moved left onto the one before it, so a span costs no size dispatch
+// and no library call.
 #pragma once
 
 #include <cstdint>
