@@ -27,8 +27,10 @@ paths=(sse2)
 grep -qw avx2 /proc/cpuinfo && paths+=(avx2)
 grep -qw avx512vbmi /proc/cpuinfo && paths+=(avx512)
 results=()
-for isa in "${paths[@]}"; do
-  for run in $(seq "$runs"); do
+# Runs take the paths in turn, so that a spell of load on the machine falls
+# on every path alike rather than on all the runs of one.
+for run in $(seq "$runs"); do
+  for isa in "${paths[@]}"; do
     last=$([ "$isa" = "${paths[-1]}" ] && [ "$run" = 1 ] && echo --threads || true)
     ERASEFX_ISA=$isa "$dir/erasefx_sweep" --reps "$reps" $last >"$dir/sweep-$isa-$run.json"
     results+=("$dir/sweep-$isa-$run.json")
