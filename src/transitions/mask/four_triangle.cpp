@@ -72,9 +72,8 @@ void ERASEFX_CALL FourTriangle(TransFrame *outFrame, const TransFrame *fromFrame
     FlipColumn b(bLo, bHi, [&](int32_t j) { return int64_t(h) - TriangleRows(w - j - shift, slope); });
     FlipColumn c(cLo, cHi, [&](int32_t j) { return int64_t(TriangleRows(j - shift, slope)); });
     FlipColumn d(dLo, w, [&](int32_t j) { return int64_t(TriangleRows(j - splitX - shift, slope)); });
-    const bool streams = StreamsRows(g);
     const Isa isa = ActiveIsa();
-    // write(pieces, count, site) puts a planned row into `out`.
+    // write(pieces, count, site) puts a planned row into `out` (WithPieceWriter).
     auto draw = [&](auto write) {
         for (int32_t i = 0; i < h; ++i) {
             // A and B end where a column's first row of `from` lies below i;
@@ -84,15 +83,8 @@ void ERASEFX_CALL FourTriangle(TransFrame *outFrame, const TransFrame *fromFrame
             // `from` runs, sorted by their first column: A, C, B, D (they may
             // overlap), and `to` between them, a run joined to the one before
             // it from the same picture.
-            SitePiece pieces[9];
-            int np = 0;
-            auto add = [&](const Planes &src, int32_t j0, int32_t j1) {
-                if (j1 <= j0) return;
-                if (np > 0 && pieces[np - 1].src == &src && pieces[np - 1].j1 == j0)
-                    pieces[np - 1].j1 = j1;
-                else
-                    pieces[np++] = {&src, j0, j1};
-            };
+            SitePieceList<9> pieces;
+            auto add = [&](const Planes &src, int32_t j0, int32_t j1) { pieces.Add(src, j0, j1); };
             int32_t done = 0;
             auto cover = [&](int32_t j0, int32_t j1) {
                 if (j1 <= j0 || j1 <= done) return;
@@ -105,18 +97,10 @@ void ERASEFX_CALL FourTriangle(TransFrame *outFrame, const TransFrame *fromFrame
             cover(bLo, bEnd);
             cover(dBegin, w);
             add(to, done, w);
-            write(pieces, np, SiteRowOf(g, i));
+            write(pieces.at, pieces.count, SiteRowOf(g, i));
         }
     };
-    // From AVX2 on, in the caches, a row's copies in one call by wide blocks;
-    // past the last-level cache the rows stream, by whole lines only.
-    if (!streams && isa != Isa::Sse2)
-        return draw([&](const SitePiece *p, int np, const SiteRow &site) { CopySitePiecesWide(isa, p, np, out, site); });
-    WithLineCopy(g, [&](auto copy) {
-        draw([&](const SitePiece *p, int np, const SiteRow &site) {
-            for (int k = 0; k < np; ++k) CopySiteColumns(*p[k].src, out, site, p[k].j0, p[k].j1, copy);
-        });
-    });
+    WithPieceWriter(isa, g, out, draw);
 }
 
 }  // namespace efx

@@ -73,20 +73,13 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
     FourTriangleRows plan(g.width, insetX, insetY, cx, cy);
     const bool streams = StreamsRows(g);
     const Isa isa = ActiveIsa();
-    // write(pieces, count, site) puts a planned row into `out`.
+    // write(pieces, count, site) puts a planned row into `out` (WithPieceWriter).
     auto draw = [&](auto write) {
         ColumnRun runs[4];
-        SitePiece pieces[9];  // a row's runs, left to right, alternating between the pictures
         for (int32_t i = 0; i < g.height && (streams || i <= cy); ++i) {
             const int n = plan.Runs(i, runs);
-            int np = 0;
-            auto add = [&](const Planes &src, int32_t j0, int32_t j1) {
-                if (j1 <= j0) return;
-                if (np > 0 && pieces[np - 1].src == &src && pieces[np - 1].j1 == j0)
-                    pieces[np - 1].j1 = j1;
-                else
-                    pieces[np++] = {&src, j0, j1};
-            };
+            SitePieceList<9> pieces;  // a row's runs, left to right, alternating between the pictures
+            auto add = [&](const Planes &src, int32_t j0, int32_t j1) { pieces.Add(src, j0, j1); };
             int32_t done = 0;
             for (int k = 0; k < n; ++k) {
                 if (runs[k].end <= done) continue;
@@ -98,18 +91,11 @@ void DrawFourTriangles(const Planes &out, const Planes &inside, const Planes &ou
             const int64_t mirror = 2 * int64_t(cy) - i;
             for (int64_t r : {int64_t(i), !streams && i < cy ? mirror : int64_t(g.height)}) {
                 if (r >= g.height) continue;
-                write(pieces, np, SiteRowOf(g, int32_t(r)));
+                write(pieces.at, pieces.count, SiteRowOf(g, int32_t(r)));
             }
         }
     };
-    // From AVX2 on, in the caches, a row's copies in one call by wide blocks.
-    if (!streams && isa != Isa::Sse2)
-        return draw([&](const SitePiece *p, int np, const SiteRow &site) { CopySitePiecesWide(isa, p, np, out, site); });
-    WithLineCopy(g, [&](auto copy) {
-        draw([&](const SitePiece *p, int np, const SiteRow &site) {
-            for (int k = 0; k < np; ++k) CopySiteColumns(*p[k].src, out, site, p[k].j0, p[k].j1, copy);
-        });
-    });
+    WithPieceWriter(isa, g, out, draw);
 }
 
 }  // namespace efx
