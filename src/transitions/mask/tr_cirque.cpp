@@ -48,6 +48,25 @@ struct MaskBits {
     uint64_t side[kMaskCols / 64 + 8];  // one side of the centre column, after a zero word
 };
 
+// Columns [col, col + n) of the pair's rows (col even) selected by the bits
+// in `buf`, chroma by their even bits.
+void SelectColumns(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, int32_t col,
+                   int32_t n, MaskBits &buf, Isa isa) {
+    SelectRow luma[2], chromaRows[4];
+    for (int r = 0; r < rp.rows; ++r) {
+        const ptrdiff_t y = rp.site[r].y + col, c = rp.site[r].c + col / 2;
+        luma[r] = {over.y + y, base.y + y, out.y + y};
+        chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
+        chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
+    }
+    SelectBitsRows(isa, buf.bits, size_t(n), luma, rp.rows);
+    if (!rp.site[0].chroma) return;
+    const int32_t cn = (n + 1) / 2, halfWords = (cn + 63) / 64;
+    EvenBits(isa, buf.bits, buf.half, halfWords);
+    buf.half[halfWords] = 0;
+    SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
+}
+
 // Columns [wl, wr) of the rows (wl even, wr - wl <= kMaskCols) selected by
 // the window's mask of its rings: a bit toggles where the picture changes
 // (on one side of the centre column, then mirrored, when the window holds the
@@ -73,43 +92,16 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
         ForEachFlip(ring, rp.width(), [&](int64_t j) { toggles.Toggle(int32_t(std::clamp<int64_t>(j - wl, 0, n))); });
         PrefixXor(buf.bits, words);
     }
-    const bool chroma = rp.site[0].chroma;
-    const int32_t cn = (n + 1) / 2;
-    if (chroma) {
-        const int32_t halfWords = (cn + 63) / 64;
-        EvenBits(isa, buf.bits, buf.half, halfWords);
-        buf.half[halfWords] = 0;
-    }
-    SelectRow luma[2], chromaRows[4];
-    for (int r = 0; r < rp.rows; ++r) {
-        const ptrdiff_t y = rp.site[r].y + wl, c = rp.site[r].c + wl / 2;
-        luma[r] = {over.y + y, base.y + y, out.y + y};
-        chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
-        chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
-    }
-    SelectBitsRows(isa, buf.bits, size_t(n), luma, rp.rows);
-    if (chroma) SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
+    SelectColumns(over, base, out, rp, wl, n, buf, isa);
 }
 
 // Columns [dl, dr) of the rows (dl even) selected by the row's mask, first
 // moved to whole words from column dl into `buf`; chroma by its even bits.
 void SelectDisc(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp,
                 const RingMask &mask, int32_t dl, int32_t dr, MaskBits &buf, Isa isa) {
-    const int32_t n = dr - dl, cn = (n + 1) / 2, words = (n + 63) / 64;
+    const int32_t n = dr - dl, words = (n + 63) / 64;
     for (int32_t w = 0; w <= words; ++w) buf.bits[w] = BitsFrom(mask.Luma(), size_t(dl) + 64 * size_t(w));
-    SelectRow luma[2], chromaRows[4];
-    for (int r = 0; r < rp.rows; ++r) {
-        const ptrdiff_t y = rp.site[r].y + dl, c = rp.site[r].c + dl / 2;
-        luma[r] = {over.y + y, base.y + y, out.y + y};
-        chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
-        chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
-    }
-    SelectBitsRows(isa, buf.bits, size_t(n), luma, rp.rows);
-    if (!rp.site[0].chroma) return;
-    const int32_t halfWords = (cn + 63) / 64;
-    EvenBits(isa, buf.bits, buf.half, halfWords);
-    buf.half[halfWords] = 0;
-    SelectBitsRows(isa, buf.half, size_t(cn), chromaRows, 2 * rp.rows);
+    SelectColumns(over, base, out, rp, dl, n, buf, isa);
 }
 
 }  // namespace
