@@ -666,6 +666,7 @@ bool RunningMeanOfFourWide(Isa isa, const uint8_t *e0, const uint8_t *e1, const 
 
 bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
                      ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps *maps) {
+    if (isa == Isa::Sse2) return ResampleRowPairSse2(e, o, W, yLimit, cLimit, out, x0, x1);
     const bool fits = W <= kMaxWidth && e.len <= kMaxLen && o.len <= kMaxLen && NarrowMap(W, e.len) &&
                       NarrowMap(W, o.len) && x1 - x0 >= kBlock;
 #if defined(EFX_RESAMPLE_AVX2)

@@ -46,10 +46,19 @@ struct ResampleMaps {
 // step both maps in 16-bit lanes and gather with byte shuffles; the path
 // needs a shuffle (AVX2 and up), frames up to 8192 wide, maps whose 16
 // columns span at most 30 source columns and a range of 32 pixels or more.
+// SSE2 takes the same maps over 16 pixels or more by ResampleRowPairSse2.
 // Returns false, having written nothing, where it cannot take the pair.
 // `maps` (may be null) keeps maps across the pairs of one call.
 bool ResampleRowPair(Isa isa, const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit,
                      ptrdiff_t cLimit, const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps *maps = nullptr);
+
+// The same on SSE2: blocks of 16 pixels gathered by byte-shift networks
+// (resample_sse2.cpp), for frames up to 8192 wide, maps whose 16 columns
+// span at most 30 source columns and ranges of 16 pixels or more; windows
+// that would pass yLimit or cLimit are read pixel by pixel. False, having
+// written nothing, elsewhere (and on targets without SSE2).
+bool ResampleRowPairSse2(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit, ptrdiff_t cLimit,
+                         const ResampleOut &out, int32_t x0, int32_t x1);
 
 // dst[i] = RunningMeanOfFour's mean of e0[i], e1[i], o0[i], o1[i] for i < n,
 // in 32 lanes at a time on AVX-512 and 16 on AVX2; false, with nothing

@@ -1,4 +1,4 @@
-// The row-pair resampler on every shuffling path against a plain loop: random
+// The row-pair resampler on every path against a plain loop: random
 // maps (shrinks and stretches, rows of one edge or two, of one chroma row or
 // two, maps kept from pair to pair), random ranges, the
 // source rows ending exactly where they may be read, and guard bands around
@@ -43,7 +43,7 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
         {"either, wide frames", 2000, 8192, 0.52, 1.6},
     };
     SplitMix rng(2024);
-    for (Isa isa : {Isa::Avx2, Isa::Avx512}) {
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
         if (!IsaSupported(isa)) continue;
         SCOPED_TRACE(IsaName(isa));
         for (const Case &c : cases) {
@@ -90,8 +90,11 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
                     // Windows start at even columns: the last one must reach column W - 1.
                     const ptrdiff_t lim = std::min(yLimit, 2 * cLimit);
                     const bool reach = ((lim - 32) & ~ptrdiff_t(1)) + 31 >= W - 1;
-                    // The path takes every narrow map over 32 pixels or more that it can reach.
-                    ASSERT_EQ(done, narrow && reach && x1 - x0 >= 32) << "W " << W << " lens " << lenE << " " << lenO;
+                    // The shuffling paths take every narrow map over 32 pixels or more that
+                    // they can reach; SSE2 every narrow map over 16 (windows past the rows'
+                    // ends pixel by pixel).
+                    const bool takes = isa == Isa::Sse2 ? narrow && x1 - x0 >= 16 : narrow && reach && x1 - x0 >= 32;
+                    ASSERT_EQ(done, takes) << "W " << W << " lens " << lenE << " " << lenO;
                     if (!done) {
                         for (uint8_t b : yE) ASSERT_EQ(b, kGuard);
                         continue;
@@ -126,7 +129,7 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
 
 // Maps whose 16 neighbouring columns span more than 29 source columns, ranges
 // under one block, and odd widths whose rows end at their last column are
-// left to the caller on every path; SSE2 takes none.
+// left to the caller on every path.
 TEST(Resample, RefusesWhatItCannotTake) {
     std::vector<uint8_t> src(4096, 7), dst(4096, kGuard);
     const struct {
@@ -135,7 +138,9 @@ TEST(Resample, RefusesWhatItCannotTake) {
         int64_t W, len;
         int32_t x0, x1;
     } cases[] = {
-        {"sse2", Isa::Sse2, 1024, 1024, 0, 1024},
+        {"sse2: a shrink past 29/15", Isa::Sse2, 1024, 529, 256, 768},
+        {"sse2: under 16 pixels", Isa::Sse2, 1024, 1024, 0, 14},
+        {"sse2: frames over 8192", Isa::Sse2, 8194, 8194, 0, 64},
         {"a shrink past 29/15", Isa::Avx2, 1024, 529, 256, 768},
         {"under one block", Isa::Avx2, 1024, 1024, 0, 30},
         {"frames over 8192", Isa::Avx2, 8194, 8194, 0, 64},

@@ -535,7 +535,7 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
     // Runs shorter than this are gathered instead: on the shuffling paths the
     // block resampler outruns the run copies for any row of more than one
     // shift.
-    const int64_t minRun = isa == Isa::Sse2 ? kMinRun : int64_t(1) << 40;
+    const int64_t minRun = isa == Isa::Sse2 ? int64_t(64) : int64_t(1) << 40;
     // Neighbouring rows mostly share their edge: their maps are kept.
     ResampleMaps maps;
     // The chroma rows [c0, c1) hold a drawn luma row; those above and below
@@ -556,9 +556,12 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
             nextO = PlanRow(card, src, g, 2 * cr + 3, nextE);
         }
         const bool runs = LongRuns(e, g.width, minRun) && LongRuns(od, g.width, minRun);
-        if (isa == Isa::Sse2)
-            runs ? DrawRowPairRuns(e, od, out, g, cr, isa) : DrawRowPair(e, od, out, g, cr, isa);
-        else if (runs)
+        if (isa == Isa::Sse2) {
+            if (runs)
+                DrawRowPairRuns(e, od, out, g, cr, isa);
+            else if (!(e.xs < e.xe && od.xs < od.xe && DrawRowPairBlocks(e, od, out, g, cr, isa, maps)))
+                DrawRowPair(e, od, out, g, cr, isa);
+        } else if (runs)
             DrawRowPairRunsAvx2(e, od, out, g, cr, isa);
         else if (!(e.xs < e.xe && od.xs < od.xe && DrawRowPairBlocks(e, od, out, g, cr, isa, maps)))
             DrawRowPairAvx2(e, od, out, g, cr);
