@@ -13,6 +13,9 @@
 // one set of masks serves the three planes.
 #include "frame/resample.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define EFX_RESAMPLE_SSE2 1
@@ -39,9 +42,6 @@ inline int StagesFor(int64_t most) {
 // remainder r of (x - xl) W / len for pixels 0-7 (a) and 8-15 (b).
 struct RowMap {
     __m128i qa, qb, ra, rb, stepQ, stepR, lenLess1, len;
-    int stages;  // of the block network
-    bool shrink;
-
     RowMap(const ResampleRow &row, int64_t W) {
         qa = qb = ra = rb = _mm_setzero_si128();
         const int32_t L = int32_t(row.len);
@@ -49,10 +49,6 @@ struct RowMap {
         lenLess1 = _mm_set1_epi16(int16_t(L - 1));
         stepQ = _mm_set1_epi16(int16_t((16 * W) / L));
         stepR = _mm_set1_epi16(int16_t((16 * W) % L));
-        shrink = W > L;
-        // Stretching: e[i] <= 15 - floor(15 W / len); shrinking, per half of
-        // 8: d[i] <= ceil(7 W / len) - 7.
-        stages = shrink ? StagesFor((7 * W + L - 1) / L - 7) : StagesFor(15 - (15 * W) / L);
     }
     // The map at pixel x (x >= xl), by one division.
     void Start(const ResampleRow &row, int64_t W, int32_t x) {
@@ -119,54 +115,66 @@ inline __m128i ShrinkStage(__m128i &rest) {
     return m;
 }
 
+// The stages a row's blocks need: stretching, e[i] <= 15 - floor(15 W / len);
+// shrinking, per half of 8, d[i] <= ceil(7 W / len) - 7 (at least one).
+inline int StagesOf(const ResampleRow &row, int64_t W) {
+    const int64_t L = row.len;
+    const int n = W > L ? StagesFor((7 * W + L - 1) / L - 7) : StagesFor(15 - (15 * W) / L);
+    return n > 0 ? n : 1;
+}
+
 // A stretch: e[i] = i - (q[i] - q[0]), bits taken lowest first.
+template <int kStages>
 inline void StretchMasks(const RowMap &m, BlockNet &n) {
     const int32_t q0 = FirstLane(m.qa);
     const __m128i b = _mm_set1_epi16(int16_t(q0));
     const __m128i off = _mm_packus_epi16(_mm_sub_epi16(m.qa, b), _mm_sub_epi16(m.qb, b));
     __m128i rest = _mm_sub_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), off);
     n.baseA = q0;
-    if (m.stages > 0) n.mA[0] = StretchStage<1>(rest);
-    if (m.stages > 1) n.mA[1] = StretchStage<2>(rest);
-    if (m.stages > 2) n.mA[2] = StretchStage<4>(rest);
-    if (m.stages > 3) n.mA[3] = StretchStage<8>(rest);
+    if (kStages > 0) n.mA[0] = StretchStage<1>(rest);
+    if (kStages > 1) n.mA[1] = StretchStage<2>(rest);
+    if (kStages > 2) n.mA[2] = StretchStage<4>(rest);
+    if (kStages > 3) n.mA[3] = StretchStage<8>(rest);
 }
 
 // One half of a shrink: d[i] = q[i] - q[0] - i over 8 lanes (the rest 0),
 // bits taken highest first.
-inline void ShrinkHalf(__m128i q, int stages, __m128i *mask, int32_t &base) {
+template <int kStages>
+inline void ShrinkHalf(__m128i q, __m128i *mask, int32_t &base) {
     base = FirstLane(q);
     const __m128i d = _mm_sub_epi16(_mm_sub_epi16(q, _mm_set1_epi16(int16_t(base))), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
     __m128i rest = _mm_packus_epi16(d, _mm_setzero_si128());
-    if (stages > 2) mask[2] = ShrinkStage<4>(rest);
-    if (stages > 1) mask[1] = ShrinkStage<2>(rest);
-    if (stages > 0) mask[0] = ShrinkStage<1>(rest);
+    if (kStages > 2) mask[2] = ShrinkStage<4>(rest);
+    if (kStages > 1) mask[1] = ShrinkStage<2>(rest);
+    if (kStages > 0) mask[0] = ShrinkStage<1>(rest);
 }
 
-template <bool kShrink>
+template <bool kShrink, int kStages>
 inline void Masks(const RowMap &m, BlockNet &n) {
     if (kShrink) {
-        ShrinkHalf(m.qa, m.stages, n.mA, n.baseA);
-        ShrinkHalf(m.qb, m.stages, n.mB, n.baseB);
+        ShrinkHalf<kStages>(m.qa, n.mA, n.baseA);
+        ShrinkHalf<kStages>(m.qb, n.mB, n.baseB);
     } else {
-        StretchMasks(m, n);
+        StretchMasks<kStages>(m, n);
     }
 }
 
 // A window through a stretch's stages (8, 4, 2, 1: lane p takes lane p - s).
-inline __m128i Stretch(__m128i w, const __m128i *mask, int stages) {
-    if (stages > 3) w = Blend(mask[3], _mm_slli_si128(w, 8), w);
-    if (stages > 2) w = Blend(mask[2], _mm_slli_si128(w, 4), w);
-    if (stages > 1) w = Blend(mask[1], _mm_slli_si128(w, 2), w);
-    if (stages > 0) w = Blend(mask[0], _mm_slli_si128(w, 1), w);
+template <int kStages>
+inline __m128i Stretch(__m128i w, const __m128i *mask) {
+    if (kStages > 3) w = Blend(mask[3], _mm_slli_si128(w, 8), w);
+    if (kStages > 2) w = Blend(mask[2], _mm_slli_si128(w, 4), w);
+    if (kStages > 1) w = Blend(mask[1], _mm_slli_si128(w, 2), w);
+    if (kStages > 0) w = Blend(mask[0], _mm_slli_si128(w, 1), w);
     return w;
 }
 
 // A window through a shrink's stages (1, 2, 4: lane p takes lane p + s).
-inline __m128i Shrink(__m128i w, const __m128i *mask, int stages) {
-    if (stages > 0) w = Blend(mask[0], _mm_srli_si128(w, 1), w);
-    if (stages > 1) w = Blend(mask[1], _mm_srli_si128(w, 2), w);
-    if (stages > 2) w = Blend(mask[2], _mm_srli_si128(w, 4), w);
+template <int kStages>
+inline __m128i Shrink(__m128i w, const __m128i *mask) {
+    if (kStages > 0) w = Blend(mask[0], _mm_srli_si128(w, 1), w);
+    if (kStages > 1) w = Blend(mask[1], _mm_srli_si128(w, 2), w);
+    if (kStages > 2) w = Blend(mask[2], _mm_srli_si128(w, 4), w);
     return w;
 }
 
@@ -181,11 +189,11 @@ inline __m128i Doubled(const uint8_t *c, int32_t base) {
 }
 
 // The block's 16 pixels of a source row (luma, or chroma doubled).
-template <bool kShrink, bool kChroma>
-inline __m128i Gather(const uint8_t *src, const BlockNet &n, int stages) {
+template <bool kShrink, int kStages, bool kChroma>
+inline __m128i Gather(const uint8_t *src, const BlockNet &n) {
     const auto window = [&](int32_t base) { return kChroma ? Doubled(src, base) : Load16(src + base); };
-    if (!kShrink) return Stretch(window(n.baseA), n.mA, stages);
-    return _mm_unpacklo_epi64(Shrink(window(n.baseA), n.mA, stages), Shrink(window(n.baseB), n.mB, stages));
+    if (!kShrink) return Stretch<kStages>(window(n.baseA), n.mA);
+    return _mm_unpacklo_epi64(Shrink<kStages>(window(n.baseA), n.mA), Shrink<kStages>(window(n.baseB), n.mB));
 }
 
 // Per 16-bit lane, the running mean of the even row's pixel pair e and the
@@ -225,18 +233,18 @@ inline RowGather GatherScalar(const ResampleRow &row, const RowMap &m) {
             _mm_load_si128(reinterpret_cast<const __m128i *>(v))};
 }
 
-template <bool kShrink>
+template <bool kShrink, int kStages>
 inline RowGather GatherRow(const ResampleRow &row, const RowMap &m, const BlockNet &n, ptrdiff_t yLimit,
                            ptrdiff_t cLimit) {
     if (!InRows(n, kShrink, yLimit, cLimit)) return GatherScalar(row, m);
-    return {Gather<kShrink, false>(row.y, n, m.stages), Gather<kShrink, true>(row.u, n, m.stages),
-            Gather<kShrink, true>(row.v, n, m.stages)};
+    return {Gather<kShrink, kStages, false>(row.y, n), Gather<kShrink, kStages, true>(row.u, n),
+            Gather<kShrink, kStages, true>(row.v, n)};
 }
 
 // Both rows block by block; the odd row takes the even row's masks where the
 // two share their map, and its chroma gathers where they also share their
 // chroma rows. The last block ends at x1, over part of the one before.
-template <bool kShrinkE, bool kShrinkO>
+template <bool kShrinkE, int kStagesE, bool kShrinkO, int kStagesO>
 void Pair(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimit, ptrdiff_t cLimit,
           const ResampleOut &out, int32_t x0, int32_t x1) {
     RowMap me(e, W), mo(o, W);
@@ -253,19 +261,19 @@ void Pair(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimi
             if (!sameMap) mo.Start(o, W, x);
         }
         BlockNet ne{}, no{};
-        Masks<kShrinkE>(me, ne);
-        const RowGather ge = GatherRow<kShrinkE>(e, me, ne, yLimit, cLimit);
+        Masks<kShrinkE, kStagesE>(me, ne);
+        const RowGather ge = GatherRow<kShrinkE, kStagesE>(e, me, ne, yLimit, cLimit);
         RowGather go;
         if (sameMap) {
-            go = InRows(ne, kShrinkE, yLimit, cLimit) ? RowGather{Gather<kShrinkE, false>(o.y, ne, me.stages), ge.u, ge.v}
-                                                       : GatherScalar(o, me);
-            if (!sameChroma && InRows(ne, kShrinkE, yLimit, cLimit)) {
-                go.u = Gather<kShrinkE, true>(o.u, ne, me.stages);
-                go.v = Gather<kShrinkE, true>(o.v, ne, me.stages);
+            const bool in = InRows(ne, kShrinkE, yLimit, cLimit);
+            go = in ? RowGather{Gather<kShrinkE, kStagesE, false>(o.y, ne), ge.u, ge.v} : GatherScalar(o, me);
+            if (!sameChroma && in) {
+                go.u = Gather<kShrinkE, kStagesE, true>(o.u, ne);
+                go.v = Gather<kShrinkE, kStagesE, true>(o.v, ne);
             }
         } else {
-            Masks<kShrinkO>(mo, no);
-            go = GatherRow<kShrinkO>(o, mo, no, yLimit, cLimit);
+            Masks<kShrinkO, kStagesO>(mo, no);
+            go = GatherRow<kShrinkO, kStagesO>(o, mo, no, yLimit, cLimit);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(yE + x), ge.y);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(yO + x), go.y);
@@ -286,10 +294,29 @@ bool ResampleRowPairSse2(const ResampleRow &e, const ResampleRow &o, int64_t W, 
     const auto fits = [&](const ResampleRow &r) { return r.len <= kMaxLen && 15 * W <= 29 * r.len; };
     if (W > kMaxWidth || !fits(e) || !fits(o) || x1 - x0 < kBlock) return false;
     const bool se = W > e.len, so = W > o.len;
-    if (se && so) Pair<true, true>(e, o, W, yLimit, cLimit, out, x0, x1);
-    else if (se) Pair<true, false>(e, o, W, yLimit, cLimit, out, x0, x1);
-    else if (so) Pair<false, true>(e, o, W, yLimit, cLimit, out, x0, x1);
-    else Pair<false, false>(e, o, W, yLimit, cLimit, out, x0, x1);
+    // Both rows through the stages the more demanding one needs (a stage
+    // more than a row needs moves none of its lanes); a shrink needs 3 at most.
+    const int stages = std::max(StagesOf(e, W), StagesOf(o, W));
+    const auto pair = [&](auto shrinkE, auto stagesE, auto shrinkO, auto stagesO) {
+        Pair<decltype(shrinkE)::value, decltype(stagesE)::value, decltype(shrinkO)::value, decltype(stagesO)::value>(
+            e, o, W, yLimit, cLimit, out, x0, x1);
+    };
+    using Yes = std::true_type;
+    using No = std::false_type;
+    using std::integral_constant;
+    if (se != so) {
+        if (se) pair(Yes{}, integral_constant<int, 3>{}, No{}, integral_constant<int, 4>{});
+        else pair(No{}, integral_constant<int, 4>{}, Yes{}, integral_constant<int, 3>{});
+    } else if (se) {
+        if (stages == 1) pair(Yes{}, integral_constant<int, 1>{}, Yes{}, integral_constant<int, 1>{});
+        else if (stages == 2) pair(Yes{}, integral_constant<int, 2>{}, Yes{}, integral_constant<int, 2>{});
+        else pair(Yes{}, integral_constant<int, 3>{}, Yes{}, integral_constant<int, 3>{});
+    } else {
+        if (stages == 1) pair(No{}, integral_constant<int, 1>{}, No{}, integral_constant<int, 1>{});
+        else if (stages == 2) pair(No{}, integral_constant<int, 2>{}, No{}, integral_constant<int, 2>{});
+        else if (stages == 3) pair(No{}, integral_constant<int, 3>{}, No{}, integral_constant<int, 3>{});
+        else pair(No{}, integral_constant<int, 4>{}, No{}, integral_constant<int, 4>{});
+    }
     return true;
 }
 
