@@ -84,6 +84,9 @@ private:
 
 inline int32_t FirstLane(__m128i v) { return _mm_cvtsi128_si32(v) & 0xFFFF; }
 
+// Lane 0 of v in every 16-bit lane (no trip through a scalar register).
+inline __m128i SpreadFirst(__m128i v) { return _mm_shuffle_epi32(_mm_shufflelo_epi16(v, 0), 0); }
+
 // w where m is clear, s where it is set.
 inline __m128i Blend(__m128i m, __m128i s, __m128i w) { return _mm_xor_si128(w, _mm_and_si128(m, _mm_xor_si128(w, s))); }
 
@@ -127,7 +130,7 @@ inline int StagesOf(const ResampleRow &row, int64_t W) {
 template <int kStages>
 inline void StretchMasks(const RowMap &m, BlockNet &n) {
     const int32_t q0 = FirstLane(m.qa);
-    const __m128i b = _mm_set1_epi16(int16_t(q0));
+    const __m128i b = SpreadFirst(m.qa);
     const __m128i off = _mm_packus_epi16(_mm_sub_epi16(m.qa, b), _mm_sub_epi16(m.qb, b));
     __m128i rest = _mm_sub_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), off);
     n.baseA = q0;
@@ -142,7 +145,7 @@ inline void StretchMasks(const RowMap &m, BlockNet &n) {
 template <int kStages>
 inline void ShrinkHalf(__m128i q, __m128i *mask, int32_t &base) {
     base = FirstLane(q);
-    const __m128i d = _mm_sub_epi16(_mm_sub_epi16(q, _mm_set1_epi16(int16_t(base))), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m128i d = _mm_sub_epi16(_mm_sub_epi16(q, SpreadFirst(q)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
     __m128i rest = _mm_packus_epi16(d, _mm_setzero_si128());
     if (kStages > 2) mask[2] = ShrinkStage<4>(rest);
     if (kStages > 1) mask[1] = ShrinkStage<2>(rest);
@@ -211,11 +214,16 @@ struct RowGather {
     __m128i y, u, v;
 };
 
+// The highest window base whose luma window of 16 and doubled chroma window
+// (9 samples from base/2) lie inside the rows.
+inline ptrdiff_t LastBase(ptrdiff_t yLimit, ptrdiff_t cLimit) {
+    return std::min(yLimit - 16, 2 * (cLimit - 9) + 1);
+}
+
 // Where every window of the block lies inside the rows (the last of its
 // bases is the highest).
-inline bool InRows(const BlockNet &n, bool shrink, ptrdiff_t yLimit, ptrdiff_t cLimit) {
-    const int32_t last = shrink ? n.baseB : n.baseA;
-    return last + 16 <= yLimit && (last >> 1) + 9 <= cLimit;
+inline bool InRows(const BlockNet &n, bool shrink, ptrdiff_t lastBase) {
+    return (shrink ? n.baseB : n.baseA) <= lastBase;
 }
 
 // The block pixel by pixel, for windows that would pass the rows' ends.
@@ -234,9 +242,8 @@ inline RowGather GatherScalar(const ResampleRow &row, const RowMap &m) {
 }
 
 template <bool kShrink, int kStages>
-inline RowGather GatherRow(const ResampleRow &row, const RowMap &m, const BlockNet &n, ptrdiff_t yLimit,
-                           ptrdiff_t cLimit) {
-    if (!InRows(n, kShrink, yLimit, cLimit)) return GatherScalar(row, m);
+inline RowGather GatherRow(const ResampleRow &row, const RowMap &m, const BlockNet &n, ptrdiff_t lastBase) {
+    if (!InRows(n, kShrink, lastBase)) return GatherScalar(row, m);
     return {Gather<kShrink, kStages, false>(row.y, n), Gather<kShrink, kStages, true>(row.u, n),
             Gather<kShrink, kStages, true>(row.v, n)};
 }
@@ -252,6 +259,7 @@ void Pair(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimi
     me.Start(e, W, x0);
     if (!sameMap) mo.Start(o, W, x0);
     uint8_t *const yE = out.yE, *const yO = out.yO, *const u = out.u, *const v = out.v;
+    const ptrdiff_t lastBase = LastBase(yLimit, cLimit);
     const int32_t blocks = (x1 - x0 + kBlock - 1) / kBlock;
     for (int32_t k = 0; k < blocks; ++k) {
         int32_t x = x0 + kBlock * k;
@@ -262,10 +270,10 @@ void Pair(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimi
         }
         BlockNet ne{}, no{};
         Masks<kShrinkE, kStagesE>(me, ne);
-        const RowGather ge = GatherRow<kShrinkE, kStagesE>(e, me, ne, yLimit, cLimit);
+        const RowGather ge = GatherRow<kShrinkE, kStagesE>(e, me, ne, lastBase);
         RowGather go;
         if (sameMap) {
-            const bool in = InRows(ne, kShrinkE, yLimit, cLimit);
+            const bool in = InRows(ne, kShrinkE, lastBase);
             go = in ? RowGather{Gather<kShrinkE, kStagesE, false>(o.y, ne), ge.u, ge.v} : GatherScalar(o, me);
             if (!sameChroma && in) {
                 go.u = Gather<kShrinkE, kStagesE, true>(o.u, ne);
@@ -273,7 +281,7 @@ void Pair(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimi
             }
         } else {
             Masks<kShrinkO, kStagesO>(mo, no);
-            go = GatherRow<kShrinkO, kStagesO>(o, mo, no, yLimit, cLimit);
+            go = GatherRow<kShrinkO, kStagesO>(o, mo, no, lastBase);
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(yE + x), ge.y);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(yO + x), go.y);
