@@ -2,7 +2,8 @@
 // position, turn's column maps are worked out beforehand, per path, as what
 // that path's gathers take (sse2: the source column of every pixel; avx2:
 // byte offsets of 32-pixel blocks and a base per 16; avx512: byte offsets of
-// 64-pixel blocks and one base), then a frame is drawn from them alone: the
+// 64-pixel blocks and one base; sse2-net: the SSE2 resampler's windows and
+// byte-shift stages, their masks per 16-pixel block), then a frame is drawn from them alone: the
 // background filled, both luma rows of every drawn pair gathered over the
 // pixels both draw, the four chroma samples of each pair gathered and meaned.
 // Nothing about the map is computed while timed. Each replay is timed against
@@ -28,6 +29,9 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -79,7 +83,7 @@ struct PairPlan {
     std::vector<int32_t> baseE, baseO, cBaseE, cBaseO;
 };
 
-constexpr int kSse2 = 0, kAvx2 = 1, kAvx512 = 2;
+constexpr int kSse2 = 0, kAvx2 = 1, kAvx512 = 2, kSse2Net = 3;
 
 // Offsets of the blocks of `block` pixels over [x0, x1) (the last one ending
 // at x1), each `part` pixels from one base that keeps a window of `window`
@@ -148,6 +152,86 @@ void ReplaySse2(const PairPlan &p, const PairPlan &maps, const Frame &src, Frame
         for (int32_t i = 0; i < n; i += 2)
             dc[i / 2] = Mean(ce[cE[i] >> 1], ce[cE[i + 1] >> 1], co[cO[i] >> 1], co[cO[i + 1] >> 1]);
     }
+}
+
+// sse2-net: one row's blocks of 16 pixels over [x0, x1) (the last ending at
+// x1) as the SSE2 resampler gathers them: a stretching row (len >= W) from
+// one window at the block's first column through the stages 8, 4, 2, 1; a
+// shrinking one per half of 8 from a window at the half's first column
+// through 1, 2, 4. The masks are worked out here by following each pixel's
+// path back through the stages; blocks whose windows would pass the rows'
+// ends are gathered pixel by pixel, as the resampler does.
+struct NetRow {
+    bool shrink = false;
+    int stages = 1;
+    std::vector<uint8_t> masks;  // per block: stages 0-3 of half A, then of half B, 16 bytes each
+    std::vector<int32_t> bases;  // per block: A, B
+    std::vector<uint8_t> scalar;
+    std::vector<uint16_t> cols;  // source columns of [x0, x1)
+};
+struct NetPlan {
+    NetRow e, o;
+};
+
+inline int BitLength(int64_t v) {
+    int n = 0;
+    for (; v > 0; v >>= 1) ++n;
+    return n;
+}
+
+// A row's blocks from its columns: shrinking where its map steps by 2
+// anywhere, the stages as many as its largest shift needs.
+NetRow PlanNetRow(const std::vector<uint16_t> &cols, int32_t x0, int32_t x1, int32_t yPitch, int32_t cPitch) {
+    NetRow r;
+    for (size_t i = 1; i < cols.size(); ++i) r.shrink |= cols[i] - cols[i - 1] == 2;
+    r.cols = cols;
+    const int32_t lastBase = std::min(yPitch - 16, 2 * (cPitch - 9) + 1);
+    int most = 0;
+    for (int32_t x = x0; x < x1; x += 16) {
+        const int32_t at = std::min(x, x1 - 16) - x0;
+        uint8_t m[8][16] = {};
+        int32_t base[2] = {cols[size_t(at)], cols[size_t(at + 8)]};
+        if (!r.shrink) {
+            base[1] = base[0];
+            for (int i = 0; i < 16; ++i) {
+                int e = i - (cols[size_t(at + i)] - base[0]), pos = i;
+                most = std::max(most, e);
+                for (int t = 0; t < 4; ++t)
+                    if (e >> t & 1) m[t][pos] = 0xFF, pos -= 1 << t;
+            }
+        } else {
+            for (int h = 0; h < 2; ++h)
+                for (int i = 0; i < 8; ++i) {
+                    int d = cols[size_t(at + 8 * h + i)] - base[h] - i, pos = i;
+                    most = std::max(most, d);
+                    for (int t = 2; t >= 0; --t)
+                        if (d >> t & 1) m[4 * h + t][pos] = 0xFF, pos += 1 << t;
+                }
+        }
+        r.masks.insert(r.masks.end(), &m[0][0], &m[0][0] + sizeof m);
+        r.bases.push_back(base[0]);
+        r.bases.push_back(base[1]);
+        r.scalar.push_back(base[1] > lastBase);
+    }
+    r.stages = std::max(1, BitLength(most));
+    return r;
+}
+
+std::vector<NetPlan> PlanNet(const std::vector<PairPlan> &plans, int32_t yPitch, int32_t cPitch) {
+    std::vector<NetPlan> nets;
+    for (const PairPlan &p : plans) {
+        NetPlan n{PlanNetRow(p.colE, p.x0, p.x1, yPitch, cPitch), PlanNetRow(p.colO, p.x0, p.x1, yPitch, cPitch)};
+        // As the resampler: rows of one kind through the larger count, a
+        // mixed pair through every stage of each kind.
+        if (n.e.shrink == n.o.shrink) {
+            n.e.stages = n.o.stages = std::max(n.e.stages, n.o.stages);
+        } else {
+            n.e.stages = n.e.shrink ? 3 : 4;
+            n.o.stages = n.o.shrink ? 3 : 4;
+        }
+        nets.push_back(std::move(n));
+    }
+    return nets;
 }
 
 // The source rows a pair reads and the output rows it writes.
@@ -245,13 +329,113 @@ BOUND_AVX512 void ReplayAvx512(const PairPlan &p, const PairPlan &m, const Frame
 }
 #endif
 
+#if defined(__SSE2__)
+// sse2-net's replay of one row's block: the windows through the stages, the
+// masks read from the plan (kStages of each kind; a stage beyond a row's own
+// moves nothing).
+inline __m128i NetBlend(__m128i m, __m128i s, __m128i w) { return _mm_xor_si128(w, _mm_and_si128(m, _mm_xor_si128(w, s))); }
+inline __m128i NetMask(const uint8_t *m, int t) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(m + 16 * t)); }
+
+template <int kStages>
+inline __m128i NetStretch(__m128i w, const uint8_t *m) {
+    if (kStages > 3) w = NetBlend(NetMask(m, 3), _mm_slli_si128(w, 8), w);
+    if (kStages > 2) w = NetBlend(NetMask(m, 2), _mm_slli_si128(w, 4), w);
+    if (kStages > 1) w = NetBlend(NetMask(m, 1), _mm_slli_si128(w, 2), w);
+    return NetBlend(NetMask(m, 0), _mm_slli_si128(w, 1), w);
+}
+template <int kStages>
+inline __m128i NetShrink(__m128i w, const uint8_t *m) {
+    w = NetBlend(NetMask(m, 0), _mm_srli_si128(w, 1), w);
+    if (kStages > 1) w = NetBlend(NetMask(m, 1), _mm_srli_si128(w, 2), w);
+    if (kStages > 2) w = NetBlend(NetMask(m, 2), _mm_srli_si128(w, 4), w);
+    return w;
+}
+
+// Luma or doubled chroma (sample base/2 + j/2 in lane j, one on where base is odd).
+template <bool kChroma>
+inline __m128i NetWindow(const uint8_t *row, int32_t base) {
+    if (!kChroma) return _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + base));
+    const uint8_t *p = row + (base >> 1);
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)),
+                             _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + (base & 1))));
+}
+
+template <bool kShrink, int kStages, bool kChroma>
+inline __m128i NetGather(const uint8_t *row, const uint8_t *m, const int32_t *base) {
+    if (!kShrink) return NetStretch<kStages>(NetWindow<kChroma>(row, base[0]), m);
+    return _mm_unpacklo_epi64(NetShrink<kStages>(NetWindow<kChroma>(row, base[0]), m),
+                              NetShrink<kStages>(NetWindow<kChroma>(row, base[1]), m + 64));
+}
+
+struct NetBlock {
+    __m128i y, u, v;
+};
+
+template <bool kShrink, int kStages>
+inline NetBlock NetRowBlock(const NetRow &r, size_t k, int32_t at, const uint8_t *y, const uint8_t *u,
+                            const uint8_t *v) {
+    if (r.scalar[k]) {
+        alignas(16) uint8_t gy[16], gu[16], gv[16];
+        for (int i = 0; i < 16; ++i) {
+            const int32_t c = r.cols[size_t(at + i)];
+            gy[i] = y[c], gu[i] = u[c >> 1], gv[i] = v[c >> 1];
+        }
+        return {_mm_load_si128(reinterpret_cast<const __m128i *>(gy)), _mm_load_si128(reinterpret_cast<const __m128i *>(gu)),
+                _mm_load_si128(reinterpret_cast<const __m128i *>(gv))};
+    }
+    const uint8_t *m = r.masks.data() + 128 * k;
+    const int32_t *b = r.bases.data() + 2 * k;
+    return {NetGather<kShrink, kStages, false>(y, m, b), NetGather<kShrink, kStages, true>(u, m, b),
+            NetGather<kShrink, kStages, true>(v, m, b)};
+}
+
+inline __m128i NetMean(__m128i e, __m128i o) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const __m128i t = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(e, low), _mm_srli_epi16(e, 8)), 1);
+    const __m128i u = _mm_mulhi_epu16(_mm_add_epi16(_mm_and_si128(o, low), _mm_add_epi16(t, t)), _mm_set1_epi16(21846));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(o, 8), _mm_add_epi16(u, _mm_add_epi16(u, u))), 2);
+}
+
+template <bool kShrinkE, int kStagesE, bool kShrinkO, int kStagesO>
+void ReplayNetAs(const PairPlan &p, const NetPlan &n, const Frame &src, Frame &out) {
+    const PairRows r(p, src, out);
+    const uint8_t *ye = r.ye, *yo = r.yo, *ue = r.ue, *uo = r.uo, *ve = r.ve, *vo = r.vo;
+    uint8_t *de = r.de, *dov = r.dov, *du = r.du, *dv = r.dv;
+    size_t k = 0;
+    for (int32_t x = p.x0; x < p.x1; x += 16, ++k) {
+        const int32_t at = std::min(x, p.x1 - 16);
+        const NetBlock be = NetRowBlock<kShrinkE, kStagesE>(n.e, k, at - p.x0, ye, ue, ve);
+        const NetBlock bo = NetRowBlock<kShrinkO, kStagesO>(n.o, k, at - p.x0, yo, uo, vo);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(de + at), be.y);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dov + at), bo.y);
+        const __m128i uv = _mm_packus_epi16(NetMean(be.u, bo.u), NetMean(be.v, bo.v));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(du + at / 2), uv);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dv + at / 2), _mm_srli_si128(uv, 8));
+    }
+}
+
+void ReplayNet(const PairPlan &p, const NetPlan &n, const Frame &src, Frame &out) {
+    const int t = n.e.stages;
+    if (n.e.shrink != n.o.shrink)
+        return n.e.shrink ? ReplayNetAs<true, 3, false, 4>(p, n, src, out) : ReplayNetAs<false, 4, true, 3>(p, n, src, out);
+    if (n.e.shrink)
+        return t == 1 ? ReplayNetAs<true, 1, true, 1>(p, n, src, out)
+               : t == 2 ? ReplayNetAs<true, 2, true, 2>(p, n, src, out)
+                        : ReplayNetAs<true, 3, true, 3>(p, n, src, out);
+    return t == 1 ? ReplayNetAs<false, 1, false, 1>(p, n, src, out)
+           : t == 2 ? ReplayNetAs<false, 2, false, 2>(p, n, src, out)
+           : t == 3 ? ReplayNetAs<false, 3, false, 3>(p, n, src, out)
+                    : ReplayNetAs<false, 4, false, 4>(p, n, src, out);
+}
+#endif
+
 // The whole frame from the plans: background over every row (as turn fills
 // every row it does not draw), then the drawn pairs, each from its own maps
 // or, with `hot`, every pair from the maps of the widest one (the same
 // instructions and source rows, the maps staying in the first-level cache;
 // what it writes is then not turn's picture).
-void Replay(int path, bool hot, const std::vector<PairPlan> &plans, const std::vector<MapRow> &rows,
-            const Frame &src, Frame &out) {
+void Replay(int path, bool hot, const std::vector<PairPlan> &plans, const std::vector<NetPlan> &nets,
+            const std::vector<MapRow> &rows, const Frame &src, Frame &out) {
     const int32_t yp = out.f.yPitch, h = out.f.height;
     // Rows outside the card, whole; drawn rows only outside their spans.
     size_t r = 0;
@@ -272,6 +456,12 @@ void Replay(int path, bool hot, const std::vector<PairPlan> &plans, const std::v
         if (p.x1 - p.x0 > widest->x1 - widest->x0) widest = &p;
     for (const PairPlan &p : plans) {
         const PairPlan &m = hot ? *widest : p;
+#if defined(__SSE2__)
+        if (path == kSse2Net) {
+            ReplayNet(p, nets[size_t((hot ? widest : &p) - plans.data())], src, out);
+            continue;
+        }
+#endif
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
         if (path == kAvx512) {
             ReplayAvx512(p, m, src, out);
@@ -314,7 +504,8 @@ int main(int argc, char **argv) {
     bench::Args args;
     if (!bench::ParseArgs(argc, argv, {}, args)) return 2;
     if (args.at.empty()) args.at = {0.34, 0.4, 0.68};
-    const efx::Isa isas[] = {efx::Isa::Sse2, efx::Isa::Avx2, efx::Isa::Avx512};
+    const efx::Isa isas[] = {efx::Isa::Sse2, efx::Isa::Avx2, efx::Isa::Avx512, efx::Isa::Sse2};
+    const char *const names[] = {"sse2", "avx2", "avx512", "sse2-net"};
     const TransInfo *turn = bench::FindRow("turn");
     if (!turn) return 1;
     std::printf("{\n  \"bound\": [");
@@ -326,18 +517,22 @@ int main(int argc, char **argv) {
         for (const double fraction : args.at) {
             const std::vector<MapRow> rows = TurnRows(fraction, size.width, size.height);
             const Frame &src = fraction < 0.5 ? from : to;
-            for (int path = kSse2; path <= kAvx512; ++path) {
+            for (int path = kSse2; path <= kSse2Net; ++path) {
                 if (!efx::IsaSupported(isas[path])) continue;
-                const std::vector<PairPlan> plans = Plan(rows, path, out.f.yPitch, out.f.uPitch);
-                if (!SameAsTurn(turn, fraction, plans, from, to, out, [&] { Replay(path, false, plans, rows, src, out); })) {
-                    std::fprintf(stderr, "%s %s %g: the replay differs from turn\n", efx::IsaName(isas[path]),
-                                 size.name, fraction);
+                const std::vector<PairPlan> plans =
+                    Plan(rows, path == kSse2Net ? kSse2 : path, out.f.yPitch, out.f.uPitch);
+                const std::vector<NetPlan> nets =
+                    path == kSse2Net ? PlanNet(plans, out.f.yPitch, out.f.uPitch) : std::vector<NetPlan>{};
+                if (!SameAsTurn(turn, fraction, plans, from, to, out,
+                                [&] { Replay(path, false, plans, nets, rows, src, out); })) {
+                    std::fprintf(stderr, "%s %s %g: the replay differs from turn\n", names[path], size.name,
+                                 fraction);
                     return 1;
                 }
                 for (const bool hot : {false, true}) {
                     const std::vector<double> t = bench::BestInTurn(
                         {[&](int) {
-                             Replay(path, hot, plans, rows, src, out);
+                             Replay(path, hot, plans, nets, rows, src, out);
                              Touch(out);
                          },
                          [&](int k) { bench::CopyFrame(out, from, to, k); }},
@@ -345,7 +540,7 @@ int main(int argc, char **argv) {
                     const double best = t[0], bestCopy = t[1];
                     std::printf("%s\n    {\"path\": \"%s\", \"maps\": \"%s\", \"size\": \"%s\", \"position\": %.4f, "
                                 "\"ms\": %.5f, \"copy_ms\": %.5f, \"ratio\": %.4f}",
-                                firstLine ? "" : ",", efx::IsaName(isas[path]), hot ? "hot" : "own", size.name,
+                                firstLine ? "" : ",", names[path], hot ? "hot" : "own", size.name,
                                 fraction, best * 1e3, bestCopy * 1e3, best / bestCopy);
                     firstLine = false;
                 }
