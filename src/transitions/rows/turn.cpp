@@ -166,7 +166,7 @@ inline void MeanOddRow(const uint8_t *o0, const uint8_t *o1, uint8_t *dst, int32
 }
 
 // The same means read straight through the column maps, sample by sample
-// (the SSE2 path, which has no byte shuffle to gather with): pixel pair p of
+// (the SSE2 path where its block resampler refuses the pair): pixel pair p of
 // a drawn row reads src[sx[2p]/2] and src[sx[2p + 1]/2].
 template <bool kEven, bool kOdd>
 inline void MeanThroughColumns(const uint8_t *eSrc, const uint8_t *oSrc, const int32_t *sxE, const int32_t *sxO,
@@ -534,7 +534,7 @@ void ERASEFX_CALL Turn(TransFrame *outFrame, const TransFrame *fromFrame, const 
     const Isa isa = ActiveIsa();
     // Runs shorter than this are gathered instead: on the shuffling paths the
     // block resampler outruns the run copies for any row of more than one
-    // shift.
+    // shift, on SSE2 (byte-shift networks) for runs under 64 columns.
     const int64_t minRun = isa == Isa::Sse2 ? int64_t(64) : int64_t(1) << 40;
     // Neighbouring rows mostly share their edge: their maps are kept.
     ResampleMaps maps;
