@@ -220,4 +220,156 @@ void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *ro
     }
 }
 
+namespace {
+
+// The pair's select by moving its bits to whole words and selecting each plane's rows.
+void SelectPairByRows(Isa isa, const uint64_t *bits, size_t p, size_t n, const SelectRow *luma, int lumaRows,
+                      const SelectRow *chroma, int chromaRows) {
+    uint64_t words[kSelectPairCols / 64 + 2], half[kSelectPairCols / 128 + 2];
+    const size_t count = (n + 63) / 64;
+    for (size_t w = 0; w <= count; ++w) words[w] = BitsFrom(bits, p + 64 * w);
+    SelectBitsRows(isa, words, n, luma, lumaRows);
+    if (chromaRows == 0) return;
+    const size_t cn = (n + 1) / 2;
+    const int32_t halfWords = int32_t((cn + 63) / 64);
+    EvenBits(isa, words, half, halfWords);
+    half[halfWords] = 0;
+    SelectBitsRows(isa, half, cn, chroma, chromaRows);
+}
+
+#if defined(EFX_SELECT_BITS_AVX2)
+// 64 bits of the mask from bit s of word w on (0 <= s < 64), without a branch on s.
+inline uint64_t WordAt(const uint64_t *bits, size_t w, unsigned s) {
+    return (bits[w] >> s) | ((bits[w + 1] << 1) << (63 - s));
+}
+
+// The even bits of 128 mask bits from bit q on, as 64 chroma bits.
+__attribute__((target("avx2,bmi2"))) inline uint64_t EvenBitsAt(const uint64_t *bits, size_t q) {
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    const size_t w = q >> 6;
+    const unsigned s = unsigned(q & 63);
+    return _pext_u64(WordAt(bits, w, s), kEven) | (_pext_u64(WordAt(bits, w + 1, s), kEven) << 32);
+}
+
+#define EFX_PAIR_TARGET512 __attribute__((target("avx512f,avx512bw,avx2,bmi2"), flatten))
+
+// 128 luma columns from column k of L rows by the mask words from word w of bits (at bit s).
+template <int L>
+EFX_PAIR_TARGET512 inline void LumaStep512(const uint64_t *bits, size_t w, unsigned s, const SelectRow *luma,
+                                           size_t k) {
+    const uint64_t m0 = WordAt(bits, w, s), m1 = WordAt(bits, w + 1, s);
+    for (int r = 0; r < L; ++r) {
+        const uint8_t *a = luma[r].a + k, *b = luma[r].b + k;
+        const __m512i a0 = _mm512_loadu_si512(a), b0 = _mm512_loadu_si512(b);
+        const __m512i a1 = _mm512_loadu_si512(a + 64), b1 = _mm512_loadu_si512(b + 64);
+        _mm512_storeu_si512(luma[r].dst + k, _mm512_mask_blend_epi8(__mmask64(m0), b0, a0));
+        _mm512_storeu_si512(luma[r].dst + k + 64, _mm512_mask_blend_epi8(__mmask64(m1), b1, a1));
+    }
+}
+
+// 64 chroma columns from column c of C rows by the even bits from luma bit q.
+template <int C>
+EFX_PAIR_TARGET512 inline void ChromaStep512(const uint64_t *bits, size_t q, const SelectRow *chroma, size_t c) {
+    const __mmask64 m = __mmask64(EvenBitsAt(bits, q));
+    for (int r = 0; r < C; ++r) {
+        const __m512i a = _mm512_loadu_si512(chroma[r].a + c), b = _mm512_loadu_si512(chroma[r].b + c);
+        _mm512_storeu_si512(chroma[r].dst + c, _mm512_mask_blend_epi8(m, b, a));
+    }
+}
+
+// The pair's rows by 64-byte masked blends: 128 luma columns and 64 chroma columns a step.
+template <int L, int C>
+EFX_PAIR_TARGET512 void SelectPair512(const uint64_t *bits, size_t p, size_t n, const SelectRow *luma,
+                                      const SelectRow *chroma) {
+    const unsigned s = unsigned(p & 63);
+    const size_t w0 = p >> 6;
+    size_t k = 0;
+    for (; k + 128 <= n; k += 128) {
+        LumaStep512<L>(bits, w0 + k / 64, s, luma, k);
+        if (C > 0) ChromaStep512<C>(bits, p + k, chroma, k / 2);
+    }
+    if (k == n) return;
+    // The last step ends at the rows' ends, over columns already written with the same bytes.
+    const size_t last = n - 128, c = (n + 1) / 2 - 64;
+    LumaStep512<L>(bits, (p + last) >> 6, unsigned((p + last) & 63), luma, last);
+    if (C > 0) ChromaStep512<C>(bits, p + 2 * c, chroma, c);
+}
+
+// 32 mask bits as 32 bytes of 0 or 0xFF.
+EFX_AVX2_FUNCTION inline __m256i SpreadBits32(uint32_t m) {
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                                            3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+    const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(int(m)), spread);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
+}
+
+// 64 columns from column k of a row by a 64-bit mask, as two 32-byte blends.
+EFX_AVX2_FUNCTION inline void Blend64Avx2(const SelectRow &row, size_t k, __m256i lo, __m256i hi) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row.a + k));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row.b + k));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row.a + k + 32));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row.b + k + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row.dst + k), _mm256_blendv_epi8(b0, a0, lo));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(row.dst + k + 32), _mm256_blendv_epi8(b1, a1, hi));
+}
+
+template <int L>
+EFX_AVX2_FUNCTION inline void LumaStepAvx2(const uint64_t *bits, size_t w, unsigned s, const SelectRow *luma,
+                                           size_t k) {
+    for (size_t h = 0; h < 2; ++h) {
+        const uint64_t m = WordAt(bits, w + h, s);
+        const __m256i lo = SpreadBits32(uint32_t(m)), hi = SpreadBits32(uint32_t(m >> 32));
+        for (int r = 0; r < L; ++r) Blend64Avx2(luma[r], k + 64 * h, lo, hi);
+    }
+}
+
+template <int C>
+EFX_AVX2_FUNCTION inline void ChromaStepAvx2(const uint64_t *bits, size_t q, const SelectRow *chroma, size_t c) {
+    const uint64_t m = EvenBitsAt(bits, q);
+    const __m256i lo = SpreadBits32(uint32_t(m)), hi = SpreadBits32(uint32_t(m >> 32));
+    for (int r = 0; r < C; ++r) Blend64Avx2(chroma[r], c, lo, hi);
+}
+
+// The same by 32-byte blends of the bits spread to bytes.
+template <int L, int C>
+EFX_AVX2_FUNCTION void SelectPairAvx2(const uint64_t *bits, size_t p, size_t n, const SelectRow *luma,
+                                      const SelectRow *chroma) {
+    const unsigned s = unsigned(p & 63);
+    const size_t w0 = p >> 6;
+    size_t k = 0;
+    for (; k + 128 <= n; k += 128) {
+        LumaStepAvx2<L>(bits, w0 + k / 64, s, luma, k);
+        if (C > 0) ChromaStepAvx2<C>(bits, p + k, chroma, k / 2);
+    }
+    if (k == n) return;
+    const size_t last = n - 128, c = (n + 1) / 2 - 64;
+    LumaStepAvx2<L>(bits, (p + last) >> 6, unsigned((p + last) & 63), luma, last);
+    if (C > 0) ChromaStepAvx2<C>(bits, p + 2 * c, chroma, c);
+}
+
+using PairKernel = void (*)(const uint64_t *, size_t, size_t, const SelectRow *, const SelectRow *);
+
+PairKernel PairKernelOf(Isa isa, int lumaRows, int chromaRows) {
+    const bool wide = isa == Isa::Avx512;
+    if (lumaRows == 2 && chromaRows == 4) return wide ? SelectPair512<2, 4> : SelectPairAvx2<2, 4>;
+    if (lumaRows == 2 && chromaRows == 0) return wide ? SelectPair512<2, 0> : SelectPairAvx2<2, 0>;
+    if (lumaRows == 1 && chromaRows == 2) return wide ? SelectPair512<1, 2> : SelectPairAvx2<1, 2>;
+    if (lumaRows == 1 && chromaRows == 0) return wide ? SelectPair512<1, 0> : SelectPairAvx2<1, 0>;
+    return nullptr;
+}
+#endif
+
+}  // namespace
+
+void SelectBitsPair(Isa isa, const uint64_t *bits, size_t p, size_t n, const SelectRow *luma, int lumaRows,
+                    const SelectRow *chroma, int chromaRows) {
+#if defined(EFX_SELECT_BITS_AVX2)
+    if (isa != Isa::Sse2 && n >= 128)
+        if (const PairKernel kernel = PairKernelOf(isa, lumaRows, chromaRows))
+            return kernel(bits, p, n, luma, chroma);
+#endif
+    SelectPairByRows(isa, bits, p, n, luma, lumaRows, chroma, chromaRows);
+}
+
 }  // namespace efx

@@ -126,6 +126,19 @@ struct SelectRow {
 // spread to bytes once, a piece at a time, for all the rows.
 void SelectBitsRows(Isa isa, const uint64_t *bits, size_t n, const SelectRow *rows, int count);
 
+// Widest select of SelectBitsPair.
+constexpr size_t kSelectPairCols = 4096;
+
+// The rows of a mirrored row pair selected by one mask read from bit p on
+// (any offset): columns [0, n) of `lumaRows` (1 or 2) luma rows by bits
+// p ... p + n - 1, and columns [0, (n + 1)/2) of `chromaRows` (0, 2 or 4)
+// chroma rows by the even ones of them (p even). n <= kSelectPairCols;
+// `bits` must hold the two words after bit p + n - 1's. From AVX2 on, the
+// rows are blended 128 luma columns a step from one read of the mask, the
+// chroma mask by bit extracts, the last step moved left onto the one before.
+void SelectBitsPair(Isa isa, const uint64_t *bits, size_t p, size_t n, const SelectRow *luma, int lumaRows,
+                    const SelectRow *chroma, int chromaRows);
+
 // Flips bits [a, b) (a <= b).
 inline void FlipBits(uint64_t *bits, int64_t a, int64_t b) {
     if (a >= b) return;

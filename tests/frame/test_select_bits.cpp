@@ -172,5 +172,60 @@ TEST(SelectBits, MirrorBitsReadsTheSideAtTheDistanceFromTheCentre) {
     }
 }
 
+// A row pair's select through one mask read from any bit offset: luma rows
+// by the bits, chroma rows by the even ones, for lengths around the 128-column
+// steps (the last one moved left onto the one before) and every row count the
+// pair takes, on every path, with the bytes around each output row untouched.
+TEST(SelectBits, PairSelectsLumaByTheBitsAndChromaByTheEvenOnes) {
+    SplitMix rng(23);
+    struct Shape {
+        int luma, chroma;
+    } shapes[] = {{2, 4}, {2, 0}, {1, 2}, {1, 0}};
+    for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
+        if (!IsaSupported(isa)) continue;
+        SCOPED_TRACE(IsaName(isa));
+        for (const Shape &shape : shapes)
+            for (size_t p : {size_t(0), size_t(2), size_t(62), size_t(64), size_t(100)})
+                for (size_t n : {1, 2, 63, 127, 128, 129, 130, 191, 255, 256, 257, 700, 1001, 4096 - 100}) {
+                    if (p + n > kSelectPairCols) continue;
+                    std::vector<uint64_t> bits(kSelectPairCols / 64 + 2);
+                    for (auto &w : bits) w = rng.Next();
+                    const size_t cn = (n + 1) / 2;
+                    const int count = shape.luma + shape.chroma;
+                    const size_t rowCount = static_cast<size_t>(count);
+                    std::vector<std::vector<uint8_t>> a(rowCount), b(rowCount), out(rowCount), before;
+                    std::vector<SelectRow> rows;
+                    for (int r = 0; r < count; ++r) {
+                        const size_t len = r < shape.luma ? n : cn;
+                        for (auto *v : {&a[size_t(r)], &b[size_t(r)]}) {
+                            v->resize(len);
+                            for (auto &x : *v) x = rng.Byte();
+                        }
+                        out[size_t(r)].resize(len + 128);
+                        for (auto &x : out[size_t(r)]) x = rng.Byte();
+                    }
+                    before = out;
+                    for (int r = 0; r < count; ++r)
+                        rows.push_back({a[size_t(r)].data(), b[size_t(r)].data(), out[size_t(r)].data() + 64});
+                    SelectBitsPair(isa, bits.data(), p, n, rows.data(), shape.luma, rows.data() + shape.luma,
+                                   shape.chroma);
+                    for (int r = 0; r < count; ++r) {
+                        const bool chroma = r >= shape.luma;
+                        const size_t len = chroma ? cn : n;
+                        for (size_t k = 0; k < out[size_t(r)].size(); ++k) {
+                            const size_t j = k - 64, bit = p + (chroma ? 2 * j : j);
+                            const bool inside = k >= 64 && j < len;
+                            const uint8_t want = !inside                           ? before[size_t(r)][k]
+                                                 : (bits[bit >> 6] >> (bit & 63)) & 1 ? a[size_t(r)][j]
+                                                                                      : b[size_t(r)][j];
+                            ASSERT_EQ(out[size_t(r)][k], want) << "luma rows " << shape.luma << " chroma rows "
+                                                               << shape.chroma << " p " << p << " n " << n
+                                                               << " row " << r << " byte " << k;
+                        }
+                    }
+                }
+    }
+}
+
 }  // namespace
 }  // namespace efx::test

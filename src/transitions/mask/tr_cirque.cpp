@@ -95,13 +95,19 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
     SelectColumns(over, base, out, rp, wl, n, buf, isa);
 }
 
-// Columns [dl, dr) of the rows (dl even) selected by the row's mask, first
-// moved to whole words from column dl into `buf`; chroma by its even bits.
+// Columns [dl, dr) of the rows (dl even) selected by the row's mask from
+// column dl on; chroma by its even bits.
 void SelectDisc(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp,
-                const RingMask &mask, int32_t dl, int32_t dr, MaskBits &buf, Isa isa) {
-    const int32_t n = dr - dl, words = (n + 63) / 64;
-    for (int32_t w = 0; w <= words; ++w) buf.bits[w] = BitsFrom(mask.Luma(), size_t(dl) + 64 * size_t(w));
-    SelectColumns(over, base, out, rp, dl, n, buf, isa);
+                const RingMask &mask, int32_t dl, int32_t dr, Isa isa) {
+    SelectRow luma[2], chromaRows[4];
+    for (int r = 0; r < rp.rows; ++r) {
+        const ptrdiff_t y = rp.site[r].y + dl, c = rp.site[r].c + dl / 2;
+        luma[r] = {over.y + y, base.y + y, out.y + y};
+        chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
+        chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
+    }
+    SelectBitsPair(isa, mask.Luma(), size_t(dl), size_t(dr - dl), luma, rp.rows, chromaRows,
+                   rp.site[0].chroma ? 2 * rp.rows : 0);
 }
 
 }  // namespace
@@ -172,7 +178,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         outside(rp, 0, dl);
         if (kept) {
             mask.Update(dy, xDisc);
-            if (dl < dr) SelectDisc(over, base, out, rp, mask, dl, dr, buf, isa);
+            if (dl < dr) SelectDisc(over, base, out, rp, mask, dl, dr, isa);
             outside(rp, dr, g.width);
             continue;
         }
