@@ -175,13 +175,17 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
         // than `out` can put the centre, and so the disc, past the drawn columns.
         const int32_t dl = int32_t(std::min<int64_t>(std::max<int64_t>(cx - xDisc, 0) & ~int64_t(1), g.width));
         const int32_t dr = int32_t(std::min<int64_t>(cx + xDisc + 1, g.width));
-        outside(rp, 0, dl);
         if (kept) {
+            // From AVX2 on the select starts at the multiple of 128 columns at or below dl, so that rows starting
+            // on a 64-byte line are written in whole lines (the SSE2 select measured slower so).
+            const int32_t sl = isa != Isa::Sse2 && dr - (dl & ~127) >= 128 ? dl & ~127 : dl;
+            outside(rp, 0, sl);
             mask.Update(dy, xDisc);
-            if (dl < dr) SelectDisc(over, base, out, rp, mask, dl, dr, isa);
+            if (sl < dr) SelectDisc(over, base, out, rp, mask, sl, dr, isa);
             outside(rp, dr, g.width);
             continue;
         }
+        outside(rp, 0, dl);
         edges.Update(dy);
         const RingRow ring{cx, dy2, edges.K0(), kTop, xDisc, overParity, edges.Edges()};
         for (int32_t wl = dl; wl < dr; wl += kMaskCols)
