@@ -125,7 +125,7 @@ uint64_t PlanCirque(int32_t w, int32_t h, double f) {
     const double m = f < 0.5 ? f : 1 - f;
     const int64_t radius = efx::TruncInt(2 * (m * reach) + 0.5), r2 = radius * radius;
     const int64_t kTop = efx::RingOf(r2), xMax = std::max<int64_t>(cx, w - 1 - cx);
-    efx::RingMask mask(cx, w, kTop, kTop % 2 == (f < 0.5 ? 1 : 0));
+    efx::RingMask mask(cx, w, kTop, kTop % 2 == (f < 0.5 ? 1 : 0), efx::ActiveIsa());
     uint64_t seen = 0;
     for (int64_t i = 0; i <= cy && i < h; ++i) {  // rows below the centre row are drawn with these
         const int64_t dy = cy - i;

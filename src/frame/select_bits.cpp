@@ -372,4 +372,55 @@ void SelectBitsPair(Isa isa, const uint64_t *bits, size_t p, size_t n, const Sel
     SelectPairByRows(isa, bits, p, n, luma, lumaRows, chroma, chromaRows);
 }
 
+namespace {
+
+inline int32_t StepEdgesScalar(int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped) {
+    int32_t steps = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t sk = s[k] + d, ek = e[k];
+        const int32_t c = sk >= 0;
+        ek += c;
+        sk -= c * (2 * ek + 1);
+        stepped[steps] = ek;
+        steps += c;
+        e[k] = ek;
+        s[k] = sk;
+    }
+    return steps;
+}
+
+#if defined(EFX_SELECT_BITS_AVX2)
+// The steps by 16-lane masked adds, the stepped edges packed by a register compress (its store form is slow on
+// some CPUs) and stored whole.
+__attribute__((target("avx512f,avx512bw,avx2,bmi2,popcnt"))) int32_t StepEdges512(int32_t *s, int32_t *e,
+                                                                                 int32_t count, int32_t d,
+                                                                                 int32_t *stepped) {
+    const __m512i vd = _mm512_set1_epi32(d), one = _mm512_set1_epi32(1), zero = _mm512_setzero_si512();
+    int32_t steps = 0;
+    for (int32_t k = 0; k < count; k += 16) {
+        const __mmask16 live = __mmask16(count - k >= 16 ? 0xFFFF : (1u << (count - k)) - 1);
+        __m512i vs = _mm512_add_epi32(_mm512_maskz_loadu_epi32(live, s + k), vd);
+        __m512i ve = _mm512_maskz_loadu_epi32(live, e + k);
+        const __mmask16 c = _mm512_mask_cmpge_epi32_mask(live, vs, zero);
+        ve = _mm512_mask_add_epi32(ve, c, ve, one);
+        vs = _mm512_mask_sub_epi32(vs, c, vs, _mm512_add_epi32(_mm512_add_epi32(ve, ve), one));
+        _mm512_mask_storeu_epi32(s + k, live, vs);
+        _mm512_mask_storeu_epi32(e + k, live, ve);
+        _mm512_storeu_si512(stepped + steps, _mm512_maskz_compress_epi32(c, ve));
+        steps += _mm_popcnt_u32(c);
+    }
+    return steps;
+}
+#endif
+
+}  // namespace
+
+int32_t StepEdgesOut(Isa isa, int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped) {
+#if defined(EFX_SELECT_BITS_AVX2)
+    if (isa == Isa::Avx512) return StepEdges512(s, e, count, d, stepped);
+#endif
+    (void)isa;
+    return StepEdgesScalar(s, e, count, d, stepped);
+}
+
 }  // namespace efx

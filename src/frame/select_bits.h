@@ -139,6 +139,12 @@ constexpr size_t kSelectPairCols = 4096;
 void SelectBitsPair(Isa isa, const uint64_t *bits, size_t p, size_t n, const SelectRow *luma, int lumaRows,
                     const SelectRow *chroma, int chromaRows);
 
+// One step out or none for each of `count` kept edges: s[i] += d; where it
+// reaches 0, e[i] grows by one and s[i] drops by 2 e[i] + 1. The stepped
+// edges' new e are written to `stepped` in order (room for count + 16) and
+// counted. AVX-512 takes 16 edges a step.
+int32_t StepEdgesOut(Isa isa, int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped);
+
 // Flips bits [a, b) (a <= b).
 inline void FlipBits(uint64_t *bits, int64_t a, int64_t b) {
     if (a >= b) return;

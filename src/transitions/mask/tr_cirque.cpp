@@ -153,7 +153,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     const Isa isa = ActiveIsa();
     const int64_t kTop = RingOf(r2);  // no ring of the disc lies further out
     RingEdges edges(kTop);
-    RingMask mask(cx, g.width, kTop, kTop % 2 == overParity);
+    RingMask mask(cx, g.width, kTop, kTop % 2 == overParity, isa);
     const bool kept = mask.Fits();
     auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) { CopyColumns(base, out, rp, j0, j1); };
 

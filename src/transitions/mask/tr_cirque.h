@@ -153,8 +153,8 @@ private:
 class RingMask {
 public:
     static constexpr int64_t kRings = 512, kCols = 4096;
-    RingMask(int64_t cx, int32_t width, int64_t kTop, bool edgeOver)
-        : cx_(cx), width_(width), kTop_(kTop), edgeOver_(edgeOver) {}
+    RingMask(int64_t cx, int32_t width, int64_t kTop, bool edgeOver, Isa isa = Isa::Sse2)
+        : cx_(cx), width_(width), kTop_(kTop), edgeOver_(edgeOver), isa_(isa) {}
     // Whether the frame's rings and columns fit the tables (slacks and edges
     // then fit 32 bits: b_(kRings + 1) is below 2^18).
     bool Fits() const { return kTop_ < kRings && width_ <= kCols; }
@@ -180,17 +180,8 @@ public:
                 e_[k] = e;
                 s_[k] = s;
             }
-            int32_t stepped[kRings], steps = 0;
-            for (; k < kTop_; ++k) {
-                int32_t s = s_[k] + d, e = e_[k];
-                const int32_t c = s >= 0;
-                e += c;
-                s -= c * (2 * e + 1);
-                stepped[steps] = e;
-                steps += c;
-                e_[k] = e;
-                s_[k] = s;
-            }
+            int32_t stepped[kRings + 16];
+            const int32_t steps = k < kTop_ ? StepEdgesOut(isa_, s_ + k, e_ + k, int32_t(kTop_ - k), d, stepped) : 0;
             // An edge stepping from e - 1 to e flips columns cx - e and cx + e.
             for (int32_t i = 0; i < steps; ++i) {
                 FlipOne(cx_ - stepped[i]);
@@ -250,6 +241,7 @@ private:
     int32_t width_;
     int64_t kTop_;
     bool edgeOver_;
+    Isa isa_;
     int64_t dy_ = -2, k0_ = 0, edgeT_ = 0;
     int32_t e_[kRings], s_[kRings];
     uint64_t luma_[kCols / 64 + 2];

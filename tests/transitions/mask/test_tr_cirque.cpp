@@ -251,7 +251,8 @@ TEST(TrCirque, RingEdgesFollowRowsBothWays) {
 // it and after jumps, against the literal decision at every column of the
 // row: inside the disc (dy^2 + x^2 <= r^2) and in a ring of the `over`
 // parity. Centres inside, at the edge of and past the row; discs inside the
-// row, past both ends and at the widest row the tables hold.
+// row, past both ends and at the widest row the tables hold; on every path
+// the edges step on.
 TEST(TrCirque, KeptMaskMatchesTheRingsAtEveryColumn) {
     struct Walk {
         int32_t width;
@@ -268,16 +269,19 @@ TEST(TrCirque, KeptMaskMatchesTheRingsAtEveryColumn) {
         for (int64_t dy : {w.radius / 2, int64_t(0), w.radius / 3, w.radius / 3 - 1}) w.dys.push_back(dy);  // jumps
     }
     for (const Walk &w : walks)
-        for (int64_t overParity : {0, 1}) {
+        for (int run = 0; run < 6; ++run) {  // both parities on each path
+            const int64_t overParity = run % 2;
+            const Isa isa = Isa(run / 2);
+            if (!IsaSupported(isa)) continue;
             const int64_t r2 = w.radius * w.radius, kTop = RingOf(r2);
             const int64_t xMax = std::max<int64_t>(w.cx, w.width - 1 - w.cx);
-            RingMask mask(w.cx, w.width, kTop, kTop % 2 == overParity);
+            RingMask mask(w.cx, w.width, kTop, kTop % 2 == overParity, isa);
             ASSERT_TRUE(mask.Fits());
             for (int64_t dy : w.dys) {
                 if (dy * dy > r2) continue;  // rows that miss the disc are not planned
                 mask.Update(dy, std::min(FloorSqrt(r2 - dy * dy), xMax));
-                SCOPED_TRACE(testing::Message() << "width " << w.width << " cx " << w.cx << " radius " << w.radius
-                                                << " parity " << overParity << " dy " << dy);
+                SCOPED_TRACE(testing::Message() << IsaName(isa) << " width " << w.width << " cx " << w.cx
+                                                << " radius " << w.radius << " parity " << overParity << " dy " << dy);
                 for (int64_t j = 0; j < w.width; ++j) {
                     const int64_t d2 = dy * dy + (j - w.cx) * (j - w.cx);
                     const bool want = d2 <= r2 && RingOf(d2) % 2 == overParity;
