@@ -6,7 +6,10 @@
 // each timed against the row itself and a three-plane memcpy of the same
 // frame in the same run. Both replays are checked to rebuild the rendered
 // frame byte for byte first. For TrCirque also its planning alone ("plan"):
-// the kept mask stepped through the rows the call visits, no picture read.
+// the kept mask stepped through the rows the call visits, no picture read;
+// and its rows as the call pairs them (each row with its mirror about the
+// centre row) replayed through the pair select, whole rows from the upper
+// row's mask ("pair").
 // Writes JSON to stdout.
 //
 //   erasefx_select_bound [--rows TrCirque] [--sizes 576p,1080p] [--at 0.5]
@@ -116,6 +119,50 @@ void ReplayMixed(efx::Isa isa, const std::vector<Row> &rows) {
         }
 }
 
+// The rows as TrCirque pairs them, each pair (row i and 2 cy - i, with the
+// chroma rows of an even pair) through the pair select by one mask: a column
+// takes the picture its first byte that tells the pictures apart shows.
+struct Pair {
+    std::vector<uint64_t> bits;
+    efx::SelectRow luma[2], chroma[4];
+    int lumaRows, chromaRows;
+    size_t n;
+};
+
+std::vector<Pair> PairsOf(const std::vector<Row> &rows, int32_t w, int32_t h) {
+    std::vector<Pair> pairs;
+    const int32_t ch = efx::ChromaRows(h), cy = (h + 1) / 2;
+    for (int32_t i = 0; i <= cy && i < h; ++i) {
+        const int32_t m = 2 * cy - i;
+        const bool mirrored = i < cy && m < h;
+        Pair p{std::vector<uint64_t>(size_t(w) / 64 + 3, 0), {}, {}, mirrored ? 2 : 1, 0, size_t(w)};
+        p.luma[0] = rows[size_t(i)].sel;
+        if (mirrored) p.luma[1] = rows[size_t(m)].sel;
+        if (i % 2 == 0)
+            for (int r = 0; r < p.lumaRows; ++r) {
+                const int32_t c = (r ? m : i) / 2;
+                p.chroma[p.chromaRows++] = rows[size_t(h + c)].sel;
+                p.chroma[p.chromaRows++] = rows[size_t(h + ch + c)].sel;
+            }
+        for (int32_t j = 0; j < w; ++j) {
+            int pic = -1;
+            auto look = [&](const efx::SelectRow &r, int32_t k) {
+                if (pic < 0 && r.a[k] != r.b[k]) pic = r.dst[k] == r.a[k] ? 1 : 0;
+            };
+            for (int r = 0; r < p.lumaRows; ++r) look(p.luma[r], j);
+            for (int r = 0; r < p.chromaRows && j % 2 == 0; ++r) look(p.chroma[r], j / 2);
+            if (pic == 1) p.bits[size_t(j) >> 6] |= uint64_t(1) << (j & 63);
+        }
+        pairs.push_back(std::move(p));
+    }
+    return pairs;
+}
+
+void ReplayPairs(efx::Isa isa, const std::vector<Pair> &pairs) {
+    for (const Pair &p : pairs)
+        efx::SelectBitsPair(isa, p.bits.data(), 0, p.n, p.luma, p.lumaRows, p.chroma, p.chromaRows);
+}
+
 // TrCirque's planning for a w x h frame at fraction f: the kept mask moved
 // through the rows the call draws (each pair once, from the top to the centre
 // row), as the call computes them; returns a word of the masks so it is kept.
@@ -166,6 +213,9 @@ int main(int argc, char **argv) {
                     for (const Piece &q : r.pieces) ++pieces, selected += q.pic == 2 ? size_t(q.n) : 0;
                 // The padding as rendered, the rows' bytes cleared before each replay.
                 replay.CopyFrom(out);
+                const bool cirque = std::strcmp(row->name, "TrCirque") == 0;
+                // The pairs' masks read from the rendered rows, which the replay holds until it is cleared.
+                const std::vector<Pair> pairs = cirque ? PairsOf(rows, size.width, size.height) : std::vector<Pair>{};
                 auto clear = [&] {
                     for (const Row &r : rows) std::memset(r.sel.dst, 0, size_t(r.pieces.back().k + r.pieces.back().n));
                 };
@@ -175,8 +225,12 @@ int main(int argc, char **argv) {
                 clear();
                 ReplayMixed(isa, rows);
                 same = same && replay.y == out.y && replay.u == out.u && replay.v == out.v;
+                if (cirque) {
+                    clear();
+                    ReplayPairs(isa, pairs);
+                    same = same && replay.y == out.y && replay.u == out.u && replay.v == out.v;
+                }
                 exact = exact && same;
-                const bool cirque = std::strcmp(row->name, "TrCirque") == 0;
                 const std::vector<double> t = bench::BestInTurn(
                     {[&](int) {
                          p.position = f;
@@ -194,14 +248,18 @@ int main(int argc, char **argv) {
                      [&](int k) { bench::CopyFrame(out, from, to, k); },
                      [&](int) {
                          if (cirque) planned ^= PlanCirque(size.width, size.height, f);
+                     },
+                     [&](int) {
+                         ReplayPairs(isa, pairs);
+                         Touch(replay);
                      }},
                     args.reps, 2e-3);
                 const size_t bytes = size_t(size.width) * size.height + 2 * size_t((size.width + 1) / 2) * efx::ChromaRows(size.height);
                 std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"exact\": %s, "
                             "\"selected_share\": %.3f, \"pieces\": %zu, \"copy_ms\": %.5f, \"ratio\": %.4f, "
-                            "\"select_ratio\": %.4f, \"mixed_ratio\": %.4f, \"plan_ratio\": %.4f}",
+                            "\"select_ratio\": %.4f, \"mixed_ratio\": %.4f, \"plan_ratio\": %.4f, \"pair_ratio\": %.4f}",
                             sep, row->name, size.name, f, same ? "true" : "false", double(selected) / double(bytes),
-                            pieces, t[3] * 1e3, t[0] / t[3], t[1] / t[3], t[2] / t[3], cirque ? t[4] / t[3] : 0.0);
+                            pieces, t[3] * 1e3, t[0] / t[3], t[1] / t[3], t[2] / t[3], cirque ? t[4] / t[3] : 0.0, cirque ? t[5] / t[3] : 0.0);
                 sep = ",";
             }
         }
