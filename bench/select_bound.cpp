@@ -9,7 +9,10 @@
 // the kept mask stepped through the rows the call visits, no picture read;
 // and its rows as the call pairs them (each row with its mirror about the
 // centre row) replayed through the pair select, whole rows from the upper
-// row's mask ("pair").
+// row's mask ("pair"); and the floor of any per-byte select of the two
+// pictures: the three planes selected whole, padding included, through the
+// bit select in 4096-byte pieces by one mask that stays in the first-level
+// cache ("blend": contiguous, no decisions).
 // Writes JSON to stdout.
 //
 //   erasefx_select_bound [--rows TrCirque] [--sizes 576p,1080p] [--at 0.5]
@@ -158,6 +161,18 @@ std::vector<Pair> PairsOf(const std::vector<Row> &rows, int32_t w, int32_t h) {
     return pairs;
 }
 
+void BlendPlanes(efx::Isa isa, const Frame &from, const Frame &to, Frame &replay) {
+    static uint64_t mask[4096 / 64 + 2];
+    for (size_t w = 0; w < 4096 / 64; ++w) mask[w] = 0x0F0FF0F05555AAAAull ^ (w * 0x9E3779B97F4A7C15ull);
+    auto plane = [&](const bench::Bytes &a, const bench::Bytes &b, bench::Bytes &o) {
+        for (size_t k = 0; k < o.size(); k += 4096)
+            efx::SelectBits(isa, a.data() + k, b.data() + k, mask, o.data() + k, std::min<size_t>(4096, o.size() - k));
+    };
+    plane(to.y, from.y, replay.y);
+    plane(to.u, from.u, replay.u);
+    plane(to.v, from.v, replay.v);
+}
+
 void ReplayPairs(efx::Isa isa, const std::vector<Pair> &pairs) {
     for (const Pair &p : pairs)
         efx::SelectBitsPair(isa, p.bits.data(), 0, p.n, p.luma, p.lumaRows, p.chroma, p.chromaRows);
@@ -252,14 +267,18 @@ int main(int argc, char **argv) {
                      [&](int) {
                          ReplayPairs(isa, pairs);
                          Touch(replay);
+                     },
+                     [&](int) {
+                         BlendPlanes(isa, from, to, replay);
+                         Touch(replay);
                      }},
                     args.reps, 2e-3);
                 const size_t bytes = size_t(size.width) * size.height + 2 * size_t((size.width + 1) / 2) * efx::ChromaRows(size.height);
                 std::printf("%s\n    {\"row\": \"%s\", \"size\": \"%s\", \"position\": %.4f, \"exact\": %s, "
                             "\"selected_share\": %.3f, \"pieces\": %zu, \"copy_ms\": %.5f, \"ratio\": %.4f, "
-                            "\"select_ratio\": %.4f, \"mixed_ratio\": %.4f, \"plan_ratio\": %.4f, \"pair_ratio\": %.4f}",
+                            "\"select_ratio\": %.4f, \"mixed_ratio\": %.4f, \"plan_ratio\": %.4f, \"pair_ratio\": %.4f, \"blend_ratio\": %.4f}",
                             sep, row->name, size.name, f, same ? "true" : "false", double(selected) / double(bytes),
-                            pieces, t[3] * 1e3, t[0] / t[3], t[1] / t[3], t[2] / t[3], cirque ? t[4] / t[3] : 0.0, cirque ? t[5] / t[3] : 0.0);
+                            pieces, t[3] * 1e3, t[0] / t[3], t[1] / t[3], t[2] / t[3], cirque ? t[4] / t[3] : 0.0, cirque ? t[5] / t[3] : 0.0, t[6] / t[3]);
                 sep = ",";
             }
         }
