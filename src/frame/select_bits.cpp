@@ -411,6 +411,28 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi2,popcnt"))) int32_t StepEdges51
     }
     return steps;
 }
+
+// The same 8 edges a step in 32-bit lanes, the stepped ones packed by a permute whose indices come from the
+// compare's bits by a bit deposit and extract.
+EFX_AVX2_FUNCTION int32_t StepEdgesAvx2(int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped) {
+    const __m256i vd = _mm256_set1_epi32(d), one = _mm256_set1_epi32(1), none = _mm256_set1_epi32(-1);
+    int32_t steps = 0, k = 0;
+    for (; k + 8 <= count; k += 8) {
+        __m256i vs = _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(s + k)), vd);
+        __m256i ve = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(e + k));
+        const __m256i c = _mm256_cmpgt_epi32(vs, none);  // s >= 0
+        ve = _mm256_sub_epi32(ve, c);
+        vs = _mm256_sub_epi32(vs, _mm256_and_si256(c, _mm256_add_epi32(_mm256_add_epi32(ve, ve), one)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(s + k), vs);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(e + k), ve);
+        const uint32_t bits = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(c)));
+        const uint64_t lanes = _pdep_u64(bits, 0x0101010101010101ull) * 0xFF;
+        const __m256i order = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(_pext_u64(0x0706050403020100ull, lanes))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(stepped + steps), _mm256_permutevar8x32_epi32(ve, order));
+        steps += __builtin_popcount(bits);
+    }
+    return steps + StepEdgesScalar(s + k, e + k, count - k, d, stepped + steps);
+}
 #endif
 
 }  // namespace
@@ -418,6 +440,7 @@ __attribute__((target("avx512f,avx512bw,avx2,bmi2,popcnt"))) int32_t StepEdges51
 int32_t StepEdgesOut(Isa isa, int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped) {
 #if defined(EFX_SELECT_BITS_AVX2)
     if (isa == Isa::Avx512) return StepEdges512(s, e, count, d, stepped);
+    if (isa == Isa::Avx2) return StepEdgesAvx2(s, e, count, d, stepped);
 #endif
     (void)isa;
     return StepEdgesScalar(s, e, count, d, stepped);
