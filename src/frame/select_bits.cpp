@@ -374,21 +374,6 @@ void SelectBitsPair(Isa isa, const uint64_t *bits, size_t p, size_t n, const Sel
 
 namespace {
 
-inline int32_t StepEdgesScalar(int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped) {
-    int32_t steps = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        int32_t sk = s[k] + d, ek = e[k];
-        const int32_t c = sk >= 0;
-        ek += c;
-        sk -= c * (2 * ek + 1);
-        stepped[steps] = ek;
-        steps += c;
-        e[k] = ek;
-        s[k] = sk;
-    }
-    return steps;
-}
-
 #if defined(EFX_SELECT_BITS_AVX2)
 // The steps by 16-lane masked adds, the stepped edges packed by a register compress (its store form is slow on
 // some CPUs) and stored whole.
@@ -431,7 +416,7 @@ EFX_AVX2_FUNCTION int32_t StepEdgesAvx2(int32_t *s, int32_t *e, int32_t count, i
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(stepped + steps), _mm256_permutevar8x32_epi32(ve, order));
         steps += __builtin_popcount(bits);
     }
-    return steps + StepEdgesScalar(s + k, e + k, count - k, d, stepped + steps);
+    return steps + StepEdges(s + k, e + k, count - k, d, stepped + steps);
 }
 #endif
 
@@ -443,7 +428,7 @@ int32_t StepEdgesOut(Isa isa, int32_t *s, int32_t *e, int32_t count, int32_t d, 
     if (isa == Isa::Avx2) return StepEdgesAvx2(s, e, count, d, stepped);
 #endif
     (void)isa;
-    return StepEdgesScalar(s, e, count, d, stepped);
+    return StepEdges(s, e, count, d, stepped);
 }
 
 }  // namespace efx

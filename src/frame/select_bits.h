@@ -142,7 +142,23 @@ void SelectBitsPair(Isa isa, const uint64_t *bits, size_t p, size_t n, const Sel
 // One step out or none for each of `count` kept edges: s[i] += d; where it
 // reaches 0, e[i] grows by one and s[i] drops by 2 e[i] + 1. The stepped
 // edges' new e are written to `stepped` in order (room for count + 16) and
-// counted. AVX2 takes 8 edges a step, AVX-512 16.
+// counted, one edge at a time (the SSE2 path).
+inline int32_t StepEdges(int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped) {
+    int32_t steps = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t sk = s[k] + d, ek = e[k];
+        const int32_t c = sk >= 0;
+        ek += c;
+        sk -= c * (2 * ek + 1);
+        stepped[steps] = ek;
+        steps += c;
+        e[k] = ek;
+        s[k] = sk;
+    }
+    return steps;
+}
+
+// The same on the instruction-set path `isa`: AVX2 takes 8 edges a step, AVX-512 16.
 int32_t StepEdgesOut(Isa isa, int32_t *s, int32_t *e, int32_t count, int32_t d, int32_t *stepped);
 
 // Flips bits [a, b) (a <= b).

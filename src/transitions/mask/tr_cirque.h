@@ -181,7 +181,10 @@ public:
                 s_[k] = s;
             }
             int32_t stepped[kRings + 16];
-            const int32_t steps = k < kTop_ ? StepEdgesOut(isa_, s_ + k, e_ + k, int32_t(kTop_ - k), d, stepped) : 0;
+            const int32_t left = int32_t(kTop_ - k);  // SSE2 steps them inline, without a call
+            const int32_t steps = left <= 0            ? 0
+                                  : isa_ == Isa::Sse2 ? StepEdges(s_ + k, e_ + k, left, d, stepped)
+                                                      : StepEdgesOut(isa_, s_ + k, e_ + k, left, d, stepped);
             // An edge stepping from e - 1 to e flips columns cx - e and cx + e.
             for (int32_t i = 0; i < steps; ++i) {
                 FlipOne(cx_ - stepped[i]);
