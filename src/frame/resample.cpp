@@ -515,10 +515,27 @@ EFX_RESAMPLE_TARGET512 inline __m512i Luma512(const uint8_t *window, __m512i off
     return _mm512_permutex2var_epi8(_mm512_loadu_si512(window), off, hi);
 }
 
+// Whether every block of a row's map has its offsets below 64 (one table):
+// 64 columns span at most 62 + 1 from an even base where 63 W <= 62 len, and
+// a block based at the last base reads up to column W - 1.
+inline bool Narrow64(int64_t W, int64_t len, int32_t lastBase) { return 63 * W <= 62 * len && lastBase >= W - 64; }
+
+// A block's luma and its chroma row's samples from one table each: 64 luma
+// bytes, and 32 chroma bytes (their indices are below 32), the upper half
+// never read.
+EFX_RESAMPLE_TARGET512 inline __m512i LumaOne512(const uint8_t *window, __m512i off) {
+    return _mm512_maskz_permutexvar_epi8(kAll, off, _mm512_loadu_si512(window));
+}
+EFX_RESAMPLE_TARGET512 inline __m512i ChromaOf512(const uint8_t *window, __m512i index, bool one) {
+    const __m512i table = one ? _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(window)))
+                              : _mm512_loadu_si512(window);
+    return _mm512_maskz_permutexvar_epi8(kAll, index, table);
+}
+
 // Both rows block by block in one pass, each block's offsets from the rows'
 // maps as kE and kO say (kO unused where they share their map), both rows'
 // gathers and means in registers.
-template <MapUse kE, MapUse kO, Share kShare>
+template <MapUse kE, MapUse kO, Share kShare, bool kOne>
 EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleRow &o, int64_t W, int32_t yLast,
                                            const ResampleOut &out, int32_t x0, int32_t x1, ResampleMaps::Slot *sE,
                                            ResampleMaps::Slot *sO) {
@@ -538,17 +555,17 @@ EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleR
         const __m512i offE = BlockOffsets<kE>(re, yLast, k, bE);
         const __m512i offO = kSame ? offE : BlockOffsets<kO>(ro, yLast, k, bO);
         if (kSame) bO = bE;
-        _mm512_storeu_si512(yE + x, Luma512(ey + bE, offE, narrowE));
-        _mm512_storeu_si512(yO + x, Luma512(oy + bO, offO, narrowO));
+        // Both rows' offsets below 64 (kOne): one table each.
+        _mm512_storeu_si512(yE + x, kOne ? LumaOne512(ey + bE, offE) : Luma512(ey + bE, offE, narrowE));
+        _mm512_storeu_si512(yO + x, kOne ? LumaOne512(oy + bO, offO) : Luma512(oy + bO, offO, narrowO));
         // The bases are even: chroma column q/2 lies off/2 from base/2. The
         // permute reads the low six bits of each index, so the bit the shift
         // brings in from the next byte is left as it is.
         const __m512i cE = _mm512_srli_epi16(offE, 1), cO = kSame ? cE : _mm512_srli_epi16(offO, 1);
         const int32_t hE = bE >> 1, hO = bO >> 1;
-        const __m512i gEu = _mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(eu + hE));
-        const __m512i gEv = _mm512_maskz_permutexvar_epi8(kAll, cE, _mm512_loadu_si512(ev + hE));
-        const __m512i gOu = kSameChroma ? gEu : _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ou + hO));
-        const __m512i gOv = kSameChroma ? gEv : _mm512_maskz_permutexvar_epi8(kAll, cO, _mm512_loadu_si512(ov + hO));
+        const __m512i gEu = ChromaOf512(eu + hE, cE, kOne), gEv = ChromaOf512(ev + hE, cE, kOne);
+        const __m512i gOu = kSameChroma ? gEu : ChromaOf512(ou + hO, cO, kOne);
+        const __m512i gOv = kSameChroma ? gEv : ChromaOf512(ov + hO, cO, kOne);
         // Per 128-bit lane u's 8 samples then v's: u's 32 to the low half, v's to the high.
         const __m512i uv =
             _mm512_maskz_permutexvar_epi64(0xFF, order, _mm512_packus_epi16(MeanOfPairs(gEu, gOu), MeanOfPairs(gEv, gOv)));
@@ -569,39 +586,57 @@ EFX_RESAMPLE_TARGET512 inline void Pair512(const ResampleRow &e, const ResampleR
     }
 }
 
+// The map uses and share of a pair, as types.
+template <MapUse kE_, MapUse kO_, Share kShare_>
+struct Kinds {
+    static constexpr MapUse kE = kE_, kO = kO_;
+    static constexpr Share kShare = kShare_;
+};
+
 __attribute__((flatten)) EFX_RESAMPLE_TARGET512 void RowPair512(const ResampleRow &e, const ResampleRow &o, int64_t W,
                                                                 ptrdiff_t yLimit, ptrdiff_t cLimit,
                                                                 const ResampleOut &out, int32_t x0, int32_t x1,
                                                                 ResampleMaps *maps) {
     // The last even window base of 128 luma bytes; its chroma window of 64
-    // then ends within the chroma row too.
-    const int32_t yLast = LastEvenBase(yLimit, cLimit, 128);
-    MapUse useE, useO;
-    ResampleMaps::Slot *sE, *sO;
-    ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
-    // The rows share their map where both keep it in one slot, or neither keeps it.
-    const Share share = ShareOf(e, o, sE, sO);
-    using M = MapUse;
-    const auto shared = [&](auto use) {
-        constexpr M kUse = decltype(use)::value;
-        if (share == Share::kMapAndChroma)
-            return Pair512<kUse, kUse, Share::kMapAndChroma>(e, o, W, yLast, out, x0, x1, sE, sO);
-        Pair512<kUse, kUse, Share::kMap>(e, o, W, yLast, out, x0, x1, sE, sO);
+    // then ends within the chroma row too. Rows whose offsets stay below 64
+    // read 64 luma bytes and 32 chroma bytes from theirs.
+    const int32_t last64 = LastEvenBase(yLimit, cLimit, 64);
+    const bool one = last64 >= 0 && Narrow64(W, e.len, last64) && Narrow64(W, o.len, last64);
+    const auto run = [&](auto oneTable) EFX_RESAMPLE_TARGET512 {
+        constexpr bool kOne = decltype(oneTable)::value;
+        const int32_t yLast = kOne ? last64 : LastEvenBase(yLimit, cLimit, 128);
+        MapUse useE, useO;
+        ResampleMaps::Slot *sE, *sO;
+        ChooseMaps(maps, e, o, MapKey{W, x0, x1, yLast, kBlock512}, useE, useO, sE, sO);
+        // The rows share their map where both keep it in one slot, or neither keeps it.
+        const Share share = ShareOf(e, o, sE, sO);
+        using M = MapUse;
+        const auto pair = [&](auto kinds) EFX_RESAMPLE_TARGET512 {
+            using K = decltype(kinds);
+            Pair512<K::kE, K::kO, K::kShare, kOne>(e, o, W, yLast, out, x0, x1, sE, sO);
+        };
+        const auto shared = [&](auto use) EFX_RESAMPLE_TARGET512 {
+            constexpr M kUse = decltype(use)::value;
+            if (share == Share::kMapAndChroma) return pair(Kinds<kUse, kUse, Share::kMapAndChroma>{});
+            pair(Kinds<kUse, kUse, Share::kMap>{});
+        };
+        if (share != Share::kNone) {
+            if (useE == M::kKept) return shared(std::integral_constant<M, M::kKept>{});
+            if (useE == M::kStepAndKeep) return shared(std::integral_constant<M, M::kStepAndKeep>{});
+            return shared(std::integral_constant<M, M::kStep>{});
+        }
+        if (useE == M::kKept) {
+            if (useO == M::kKept) return pair(Kinds<M::kKept, M::kKept, Share::kNone>{});
+            return pair(Kinds<M::kKept, M::kStepAndKeep, Share::kNone>{});
+        }
+        if (useE == M::kStepAndKeep) {
+            if (useO == M::kKept) return pair(Kinds<M::kStepAndKeep, M::kKept, Share::kNone>{});
+            return pair(Kinds<M::kStepAndKeep, M::kStepAndKeep, Share::kNone>{});
+        }
+        pair(Kinds<M::kStep, M::kStep, Share::kNone>{});
     };
-    if (share != Share::kNone) {
-        if (useE == M::kKept) return shared(std::integral_constant<M, M::kKept>{});
-        if (useE == M::kStepAndKeep) return shared(std::integral_constant<M, M::kStepAndKeep>{});
-        return shared(std::integral_constant<M, M::kStep>{});
-    }
-    if (useE == M::kKept) {
-        if (useO == M::kKept) return Pair512<M::kKept, M::kKept, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
-        return Pair512<M::kKept, M::kStepAndKeep, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
-    }
-    if (useE == M::kStepAndKeep) {
-        if (useO == M::kKept) return Pair512<M::kStepAndKeep, M::kKept, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
-        return Pair512<M::kStepAndKeep, M::kStepAndKeep, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
-    }
-    Pair512<M::kStep, M::kStep, Share::kNone>(e, o, W, yLast, out, x0, x1, sE, sO);
+    if (one) return run(std::true_type{});
+    run(std::false_type{});
 }
 
 // 32 bytes widened to 16-bit lanes.

@@ -41,6 +41,8 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
         {"shrinks", 32, 2000, 0.52, 1.0},
         {"stretches", 32, 2000, 1.0, 1.6},
         {"either, wide frames", 2000, 8192, 0.52, 1.6},
+        // Either side of 63 W = 62 len, where AVX-512 blocks read one table.
+        {"near one", 64, 2000, 0.97, 1.05},
     };
     SplitMix rng(2024);
     for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
