@@ -81,6 +81,7 @@ struct PairPlan {
     std::vector<uint16_t> colE, colO;            // sse2: source columns of [x0, x1)
     std::vector<uint8_t> offE, offO, cOffE, cOffO;  // avx2 / avx512: byte offsets per block
     std::vector<int32_t> baseE, baseO, cBaseE, cBaseO;
+    bool one = false;  // avx512: every luma offset below 64, one table a block
 };
 
 constexpr int kSse2 = 0, kAvx2 = 1, kAvx512 = 2, kSse2Net = 3;
@@ -123,8 +124,20 @@ std::vector<PairPlan> Plan(const std::vector<MapRow> &rows, int path, int32_t yP
         } else {
             const int part = path == kAvx512 ? 64 : 16;
             const int yWin = path == kAvx512 ? 128 : 32, cWin = path == kAvx512 ? 64 : 16;
-            Blocks(ce, p.x0, p.x1, block, part, yWin, yPitch, p.offE, p.baseE);
-            Blocks(co, p.x0, p.x1, block, part, yWin, yPitch, p.offO, p.baseO);
+            // AVX-512 takes one 64-byte table where both rows' offsets allow it, as turn does.
+            if (path == kAvx512) {
+                Blocks(ce, p.x0, p.x1, block, part, 64, yPitch, p.offE, p.baseE);
+                Blocks(co, p.x0, p.x1, block, part, 64, yPitch, p.offO, p.baseO);
+                const auto below64 = [](const std::vector<uint8_t> &off) {
+                    return std::all_of(off.begin(), off.end(), [](uint8_t b) { return b < 64; });
+                };
+                p.one = below64(p.offE) && below64(p.offO);
+                if (!p.one) p.offE.clear(), p.offO.clear(), p.baseE.clear(), p.baseO.clear();
+            }
+            if (!p.one) {
+                Blocks(ce, p.x0, p.x1, block, part, yWin, yPitch, p.offE, p.baseE);
+                Blocks(co, p.x0, p.x1, block, part, yWin, yPitch, p.offO, p.baseO);
+            }
             Blocks(he, p.x0, p.x1, block, part, cWin, cPitch, p.cOffE, p.cBaseE);
             Blocks(ho, p.x0, p.x1, block, part, cWin, cPitch, p.cOffO, p.cBaseO);
         }
@@ -308,6 +321,12 @@ BOUND_AVX512 inline __m512i Chroma64(const uint8_t *row, int32_t base, __m512i o
     return _mm512_maskz_permutexvar_epi8(~__mmask64(0), off, _mm512_loadu_si512(row + base));
 }
 
+// One table of 64 luma bytes.
+BOUND_AVX512 inline __m512i LumaOne64(const uint8_t *row, const uint8_t *off, int32_t base) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64(0), _mm512_loadu_si512(off), _mm512_loadu_si512(row + base));
+}
+
+template <bool kOne>
 BOUND_AVX512 void ReplayAvx512(const PairPlan &p, const PairPlan &m, const Frame &src, Frame &out) {
     const PairRows r(p, src, out);
     const uint8_t *ye = r.ye, *yo = r.yo, *ue = r.ue, *uo = r.uo, *ve = r.ve, *vo = r.vo;
@@ -315,8 +334,9 @@ BOUND_AVX512 void ReplayAvx512(const PairPlan &p, const PairPlan &m, const Frame
     size_t k = 0;
     for (int32_t x = p.x0; x < p.x1; x += 64, ++k) {
         const int32_t at = std::min(x, p.x1 - 64);
-        _mm512_storeu_si512(de + at, Luma64(ye, m.offE.data() + 64 * k, m.baseE[k]));
-        _mm512_storeu_si512(dov + at, Luma64(yo, m.offO.data() + 64 * k, m.baseO[k]));
+        const uint8_t *offE = m.offE.data() + 64 * k, *offO = m.offO.data() + 64 * k;
+        _mm512_storeu_si512(de + at, kOne ? LumaOne64(ye, offE, m.baseE[k]) : Luma64(ye, offE, m.baseE[k]));
+        _mm512_storeu_si512(dov + at, kOne ? LumaOne64(yo, offO, m.baseO[k]) : Luma64(yo, offO, m.baseO[k]));
         const __m512i ce = _mm512_loadu_si512(m.cOffE.data() + 64 * k), co = _mm512_loadu_si512(m.cOffO.data() + 64 * k);
         const int32_t be = m.cBaseE[k], bo = m.cBaseO[k];
         const __m512i mu = MeanOfPairs512(Chroma64(ue, be, ce), Chroma64(uo, bo, co));
@@ -464,7 +484,7 @@ void Replay(int path, bool hot, const std::vector<PairPlan> &plans, const std::v
 #endif
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
         if (path == kAvx512) {
-            ReplayAvx512(p, m, src, out);
+            m.one ? ReplayAvx512<true>(p, m, src, out) : ReplayAvx512<false>(p, m, src, out);
             continue;
         }
         if (path == kAvx2) {
