@@ -47,6 +47,18 @@ inline void WriteWith(const RowSources &s, const RowPiece *pieces, int count, ui
     }
 }
 
+// The rows of WriteRowPiecesDown, one after the other.
+template <typename Piece>
+inline void WriteDownWith(const RowSources &s, const int64_t step[2], const RowPiece *pieces, int count,
+                          uint8_t *row, int64_t pitch, int32_t width, int64_t rows, Piece piece) {
+    RowSources at = s;
+    for (int64_t r = 0; r < rows; ++r) {
+        WriteWith(at, pieces, count, row + r * pitch, width, piece);
+        at.base[0] += step[0];
+        at.base[1] += step[1];
+    }
+}
+
 #if defined(EFX_ROW_PIECES_AVX)
 // 32-byte blocks, the last one ending at n; below 32 bytes as on SSE2.
 __attribute__((target("avx2"))) inline void PieceAvx2(const uint8_t *src, uint8_t *dst, size_t n,
@@ -65,6 +77,11 @@ EFX_AVX2_FUNCTION void WriteAvx2(const RowSources &s, const RowPiece *pieces, in
     WriteWith(s, pieces, count, row, width, PieceAvx2);
 }
 
+EFX_AVX2_FUNCTION void WriteDownAvx2(const RowSources &s, const int64_t step[2], const RowPiece *pieces, int count,
+                                     uint8_t *row, int64_t pitch, int32_t width, int64_t rows) {
+    WriteDownWith(s, step, pieces, count, row, pitch, width, rows, PieceAvx2);
+}
+
 #endif
 
 }  // namespace
@@ -76,6 +93,15 @@ void WriteRowPieces(Isa isa, const RowSources &sources, const RowPiece *pieces, 
 #endif
     (void)isa;
     WriteWith(sources, pieces, count, row, width, PieceSse2);
+}
+
+void WriteRowPiecesDown(Isa isa, const RowSources &sources, const int64_t step[2], const RowPiece *pieces, int count,
+                        uint8_t *row, int64_t pitch, int32_t width, int64_t rows) {
+#if defined(EFX_ROW_PIECES_AVX)
+    if (isa != Isa::Sse2) return WriteDownAvx2(sources, step, pieces, count, row, pitch, width, rows);
+#endif
+    (void)isa;
+    WriteDownWith(sources, step, pieces, count, row, pitch, width, rows, PieceSse2);
 }
 
 }  // namespace efx

@@ -28,4 +28,9 @@ struct RowSources {
 void WriteRowPieces(Isa isa, const RowSources &sources, const RowPiece *pieces, int count, uint8_t *row,
                     int32_t width);
 
+// `rows` rows written as WriteRowPieces writes one, with the same pieces: row
+// r at row + r x pitch, its pieces' sources moved by r x step[which].
+void WriteRowPiecesDown(Isa isa, const RowSources &sources, const int64_t step[2], const RowPiece *pieces, int count,
+                        uint8_t *row, int64_t pitch, int32_t width, int64_t rows);
+
 }  // namespace efx

@@ -87,6 +87,50 @@ TEST(IsaPaths, RowPiecesMatchAPlainLoop) {
     }
 }
 
+// Rows of the same pieces down a plane: each row's sources a step further,
+// the bytes between rows (pitch past the width) left alone, the last row's
+// sources ending right at their limits.
+TEST(IsaPaths, RowPiecesDownMatchAPlainLoop) {
+    SplitMix rng(93);
+    for (Isa isa : kPaths) {
+        if (!IsaSupported(isa)) continue;
+        SCOPED_TRACE(IsaName(isa));
+        for (int trial = 0; trial < 200; ++trial) {
+            std::vector<RowPiece> pieces;
+            int32_t width = 0;
+            const int count = 1 + int(rng.Below(24));
+            for (int k = 0; k < count; ++k) {
+                const int32_t n = 1 + int32_t(rng.Below(trial % 2 ? 8 : 150));
+                pieces.push_back({0, n, int32_t(rng.Below(2))});
+                width += n;
+            }
+            const int64_t rows = 1 + int64_t(rng.Below(6)), pitch = width + int64_t(rng.Below(40));
+            const int64_t step0 = int64_t(width) * 3 * (1 + int64_t(rng.Below(3)));
+            const int64_t step[2] = {step0, pitch};
+            // Source 0 at scattered offsets, source 1 at the row's own bytes.
+            std::vector<uint8_t> src0(size_t(step0 * (rows - 1) + width * 3)),
+                src1(size_t(pitch * (rows - 1) + width));
+            for (auto &b : src0) b = rng.Byte();
+            for (auto &b : src1) b = rng.Byte();
+            std::vector<uint8_t> got(size_t(pitch * rows) + 64, 0xEE), want(got);
+            int32_t x = 0;
+            for (RowPiece &p : pieces) {
+                p.src = p.which ? x : int64_t(rng.Below(uint32_t(width * 3 - p.n + 1)));
+                for (int64_t r = 0; r < rows; ++r) {
+                    const uint8_t *from = (p.which ? src1.data() : src0.data()) + p.src + r * step[p.which];
+                    std::copy(from, from + p.n, want.begin() + r * pitch + x);
+                }
+                x += p.n;
+            }
+            const RowSources sources = {{src0.data(), src1.data()},
+                                        {src0.data() + src0.size(), src1.data() + src1.size()}};
+            WriteRowPiecesDown(isa, sources, step, pieces.data(), int(pieces.size()), got.data(), pitch, width, rows);
+            ASSERT_EQ(got, want) << "trial " << trial << ", " << rows << " rows of " << count << " pieces over "
+                                 << width;
+        }
+    }
+}
+
 TEST(IsaPaths, GatherMatchesAPlainLoop) {
     SplitMix rng(77);
     for (Isa isa : kPaths) {

@@ -135,6 +135,19 @@ struct RowPlan {
         sources.base[1] = to + dst;
         WriteRowPieces(isa, sources, pieces, pieceCount, row, width);
     }
+    // `rows` rows of one plane as pieces or as writes, from row byte `dst`
+    // on, `pitch` apart, the gathers' sources `fromStep` further per row.
+    void WriteDown(Isa isa, RowSources sources, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t dst,
+                   int64_t fromStep, int64_t pitch, int32_t width, int64_t rows) const {
+        if (!inPieces) {
+            for (int64_t r = 0; r < rows; ++r) Write(from, to, out, 1, dst + r * pitch, r * fromStep, ExactCopy{});
+            return;
+        }
+        sources.base[0] = from;
+        sources.base[1] = to + dst;
+        const int64_t step[2] = {fromStep, pitch};
+        WriteRowPiecesDown(isa, sources, step, pieces, pieceCount, out + dst, pitch, width, rows);
+    }
 };
 
 // One tile's placement: destination corner (X0, Y0), source corner (SX0,
@@ -393,22 +406,25 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch, copy);
             }
         };
-        // One row of a plane at byte dst of `o`, its gathers' sources moved by `shift`.
+        // One streamed row of a plane at byte dst of `o`, its gathers' sources moved by `shift`.
         const auto put = [&](const RowPlan &p, const RowSources &sources, const uint8_t *f, const uint8_t *t,
                              uint8_t *o, int64_t dst, int64_t shift, int32_t width) {
             if (!p.inPieces) {
-                if (stream)
-                    p.Write(f, t, o, 1, dst, shift, StreamLineCopy{});
-                else
-                    p.Write(f, t, o, 1, dst, shift, ExactCopy{});
-            } else if (!stream) {
-                p.WritePieces(isa, sources, f, t, o + dst, dst, shift, width);
+                p.Write(f, t, o, 1, dst, shift, StreamLineCopy{});
             } else {
                 p.WritePieces(isa, sources, f, t, line, dst, shift, width);
                 StreamWholeLines(line, o + dst, size_t(width));
             }
         };
-        if (inPieces) {
+        if (inPieces && !stream) {
+            // Each plan's rows of the repeated pairs one after the other.
+            const int64_t pairs = last - cr + 1;
+            for (int64_t r = 0; r <= pyB - pyA; ++r)
+                plans[r].WriteDown(isa, lumaSources, from.y, to.y, out.y, (pyA + r) * yPitch, 2 * stepY * yPitch,
+                                   2 * yPitch, g.width, pairs);
+            cplan.WriteDown(isa, uSources, from.u, to.u, out.u, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
+            cplan.WriteDown(isa, vSources, from.v, to.v, out.v, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
+        } else if (inPieces) {
             for (int64_t c = cr; c <= last; ++c) {
                 const int64_t d = c - cr, lumaShift = 2 * d * stepY * yPitch, chromaShift = d * stepY * uPitch;
                 for (int64_t r = 0; r <= pyB - pyA; ++r)
