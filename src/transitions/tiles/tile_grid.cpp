@@ -331,8 +331,27 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         }
         for (int k = 0; k < activeCount; ++k) chroma[k].n = 0;
 
+        // The pairs after this one that repeat its plan one pair of source
+        // rows further down: every tile on both rows of all of them, none
+        // cut short, no tile starting. Then the pair's second row is its
+        // first one row of source further down, and is not planned apart.
+        int64_t last = cr;
+        bool same = false;
+        if (pyB == pyA + 1) {
+            int64_t end = H - 1;  // last luma row of the repeated pairs
+            if (nextStart < placed) end = std::min(end, places[byStart[nextStart]].rowLo - 1);
+            for (int k = 0; k < activeCount; ++k) {
+                const TilePlace &t = places[active[k]];
+                end = t.rowLo > pyA ? -1 : std::min({end, t.rowHi, t.wholeHi});
+            }
+            same = end >= pyB;
+            if (end > pyB) last = (end - 1) / 2;
+        }
+
         for (int64_t py = pyA; py <= pyB; ++py) {
             RowPlan &plan = plans[py - pyA];
+            // With `same`, row pyB only for the chroma of its even tile rows.
+            const bool planned = !same || py == pyA;
             plan.gatherCount = 0;
             int runs = 0;
             for (int k = 0; k < activeCount; ++k) {
@@ -350,9 +369,11 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 const int64_t srcLimit = srcRoom >= stepX * t.txHi ? t.txHi : srcRoom / stepX;
                 const int64_t hi = std::min({t.txHi, lumaLast - dstRow - t.X0, srcLimit});
                 if (lo > hi) continue;
-                plan.Add(stepX, srcRowAt + t.SX0 + stepX * lo, int32_t(t.X0 + lo), int32_t(hi - lo + 1), active[k],
-                         inPieces);
-                covered[runs++] = {int32_t(t.X0 + lo), int32_t(t.X0 + hi + 1)};
+                if (planned) {
+                    plan.Add(stepX, srcRowAt + t.SX0 + stepX * lo, int32_t(t.X0 + lo), int32_t(hi - lo + 1),
+                             active[k], inPieces);
+                    covered[runs++] = {int32_t(t.X0 + lo), int32_t(t.X0 + hi + 1)};
+                }
 
                 if (ty % 2 != 0) continue;
                 // Chroma at the even sites of the tile (tx and ty even):
@@ -370,7 +391,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 chroma[k] = {srcCRow + (t.SX0 + stepX * cLo) / 2, int32_t((t.X0 + cLo) / 2),
                              int32_t((cHi - cLo) / 2 + 1)};
             }
-            plan.Leave(covered, runs, g.width, inPieces);
+            if (planned) plan.Leave(covered, runs, g.width, inPieces);
         }
         RowPlan &cplan = plans[2];
         cplan.gatherCount = 0;
@@ -383,25 +404,13 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         }
         cplan.Leave(covered, runs, chromaCols, inPieces);
 
-        // The pairs after this one that repeat its plan one pair of source
-        // rows further down: every tile on both rows of all of them, none
-        // cut short, no tile starting.
-        int64_t last = cr;
-        if (pyB == pyA + 1) {
-            int64_t end = H - 1;  // last luma row of the repeated pairs
-            if (nextStart < placed) end = std::min(end, places[byStart[nextStart]].rowLo - 1);
-            for (int k = 0; k < activeCount; ++k) {
-                const TilePlace &t = places[active[k]];
-                end = t.rowLo > pyA ? -1 : std::min({end, t.rowHi, t.wholeHi});
-            }
-            if (end > pyB) last = (end - 1) / 2;
-        }
         const auto writePairs = [&](auto copy) {
             for (int64_t c = cr; c <= last; ++c) {
                 const int64_t d = c - cr;
                 plans[0].Write(from.y, to.y, out.y, stepX, (pyA + 2 * d) * yPitch, 2 * d * stepY * yPitch, copy);
                 if (pyB > pyA)
-                    plans[1].Write(from.y, to.y, out.y, stepX, (pyB + 2 * d) * yPitch, 2 * d * stepY * yPitch, copy);
+                    plans[same ? 0 : 1].Write(from.y, to.y, out.y, stepX, (pyB + 2 * d) * yPitch,
+                                              (2 * d + same) * stepY * yPitch, copy);
                 cplan.Write(from.u, to.u, out.u, stepX, c * uPitch, d * stepY * uPitch, copy);
                 cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch, copy);
             }
@@ -419,16 +428,21 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         if (inPieces && !stream) {
             // Each plan's rows of the repeated pairs one after the other.
             const int64_t pairs = last - cr + 1;
-            for (int64_t r = 0; r <= pyB - pyA; ++r)
-                plans[r].WriteDown(isa, lumaSources, from.y, to.y, out.y, (pyA + r) * yPitch, 2 * stepY * yPitch,
-                                   2 * yPitch, g.width, pairs);
+            if (same)
+                plans[0].WriteDown(isa, lumaSources, from.y, to.y, out.y, pyA * yPitch, stepY * yPitch, yPitch, g.width,
+                                   2 * pairs);
+            else
+                for (int64_t r = 0; r <= pyB - pyA; ++r)
+                    plans[r].WriteDown(isa, lumaSources, from.y, to.y, out.y, (pyA + r) * yPitch, 2 * stepY * yPitch,
+                                       2 * yPitch, g.width, pairs);
             cplan.WriteDown(isa, uSources, from.u, to.u, out.u, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
             cplan.WriteDown(isa, vSources, from.v, to.v, out.v, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
         } else if (inPieces) {
             for (int64_t c = cr; c <= last; ++c) {
                 const int64_t d = c - cr, lumaShift = 2 * d * stepY * yPitch, chromaShift = d * stepY * uPitch;
                 for (int64_t r = 0; r <= pyB - pyA; ++r)
-                    put(plans[r], lumaSources, from.y, to.y, out.y, (pyA + r + 2 * d) * yPitch, lumaShift, g.width);
+                    put(plans[same ? 0 : r], lumaSources, from.y, to.y, out.y, (pyA + r + 2 * d) * yPitch,
+                        lumaShift + (same ? r * stepY * yPitch : 0), g.width);
                 put(cplan, uSources, from.u, to.u, out.u, c * uPitch, chromaShift, chromaCols);
                 put(cplan, vSources, from.v, to.v, out.v, c * uPitch, chromaShift, chromaCols);
             }
