@@ -359,16 +359,21 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 if (py < t.rowLo || py > t.rowHi) continue;
                 const int64_t ty = py - t.Y0;
                 const int64_t srcRow = t.SY0 + stepY * ty;
-                const int64_t dstRow = py * yPitch, srcRowAt = srcRow * yPitch;
-                // dst = dstRow + X0 + tx and src = srcRowAt + SX0 + stepX tx
-                // rise with tx from 0 or more: keep both at or below lumaLast.
-                const int64_t srcRoom = lumaLast - srcRowAt - t.SX0;
-                if (srcRoom < 0) continue;
+                const int64_t srcRowAt = srcRow * yPitch;
+                // Up to wholeHi the tile's row is whole, luma and chroma.
+                const bool cut = py > t.wholeHi;
                 const int64_t lo = t.txLo;
-                // srcRoom / stepX, which only limits hi below txHi.
-                const int64_t srcLimit = srcRoom >= stepX * t.txHi ? t.txHi : srcRoom / stepX;
-                const int64_t hi = std::min({t.txHi, lumaLast - dstRow - t.X0, srcLimit});
-                if (lo > hi) continue;
+                int64_t hi = t.txHi;
+                if (cut) {
+                    // dst = py yPitch + X0 + tx and src = srcRowAt + SX0 + stepX tx
+                    // rise with tx from 0 or more: keep both at or below lumaLast.
+                    const int64_t srcRoom = lumaLast - srcRowAt - t.SX0;
+                    if (srcRoom < 0) continue;
+                    // srcRoom / stepX, which only limits hi below txHi.
+                    const int64_t srcLimit = srcRoom >= stepX * t.txHi ? t.txHi : srcRoom / stepX;
+                    hi = std::min({t.txHi, lumaLast - py * yPitch - t.X0, srcLimit});
+                    if (lo > hi) continue;
+                }
                 if (planned) {
                     plan.Add(stepX, srcRowAt + t.SX0 + stepX * lo, int32_t(t.X0 + lo), int32_t(hi - lo + 1),
                              active[k], inPieces);
@@ -386,7 +391,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 const int64_t srcCRow = (srcRow / 2) * uPitch;
                 const int64_t cLo = lo + (lo & 1);
                 const int64_t room = 2 * (chromaLast - srcCRow) + 1 - t.SX0;
-                const int64_t cHi = std::min(hi, room >= stepX * hi ? hi : FloorDiv(room, stepX));
+                const int64_t cHi = !cut ? hi : std::min(hi, room >= stepX * hi ? hi : FloorDiv(room, stepX));
                 if (cLo > cHi) continue;
                 chroma[k] = {srcCRow + (t.SX0 + stepX * cLo) / 2, int32_t((t.X0 + cLo) / 2),
                              int32_t((cHi - cLo) / 2 + 1)};
