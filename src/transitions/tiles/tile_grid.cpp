@@ -19,6 +19,20 @@ constexpr int kGridCells = 100;
 // floor(a / b) for b > 0.
 inline int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The last row of [first, last] on which `holds` is true, first - 1 when
+// none is; `holds` is true on the rows from `first` up to some row only.
+template <typename Holds>
+int64_t LastHolding(int64_t first, int64_t last, Holds holds) {
+    if (holds(last)) return last;
+    int64_t lo = first, hi = last;  // the first row that does not hold lies in [lo, hi]
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (holds(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo - 1;
+}
+
 template <int kStep>
 inline void GatherFixed(const uint8_t *src, uint8_t *dst, int64_t n) {
     for (int64_t t = 0; t < n; ++t) dst[t] = src[kStep * t];
@@ -264,6 +278,19 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
         t.rowLo = t.Y0 + t.ty0;
         t.rowHi = t.Y0 + t.ty1;
         if (t.txLo > t.txHi || t.ty0 > t.ty1) continue;
+        // Whether row py draws anything: rows past the linear limits draw
+        // nothing, and neither does a tile's chroma on them. Each test only
+        // fails more further down.
+        const auto draws = [&](int64_t py) {
+            const int64_t srcRoom = lumaLast - (t.SY0 + stepY * (py - t.Y0)) * yPitch - t.SX0;
+            if (srcRoom < 0) return false;
+            const int64_t srcLimit = srcRoom >= stepX * t.txHi ? t.txHi : srcRoom / stepX;
+            return t.txLo <= std::min({t.txHi, lumaLast - py * yPitch - t.X0, srcLimit});
+        };
+        // The tile ends at its last row that draws, so that rows after it
+        // with nothing of it repeat their plan.
+        t.rowHi = LastHolding(t.rowLo, t.rowHi, draws);
+        if (t.rowHi < t.rowLo) continue;
         // No cut on row py: luma columns up to txHi at both ends, and chroma
         // up to the same column. Each test only fails more further down.
         const auto whole = [&](int64_t py) {
@@ -272,20 +299,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
             const int64_t room = 2 * (chromaLast - (srcRow / 2) * uPitch) + 1 - t.SX0;
             return srcRoom >= stepX * t.txHi && lumaLast - py * yPitch - t.X0 >= t.txHi && room >= stepX * t.txHi;
         };
-        int64_t lo = t.rowLo, hi = t.rowHi + 1;  // whole(lo - 1) holds, whole(hi) does not
-        if (whole(t.rowHi)) {
-            lo = hi;
-        } else if (!whole(lo)) {
-            hi = lo;
-        } else {
-            ++lo;
-            while (lo < hi) {
-                const int64_t mid = lo + (hi - lo) / 2;
-                if (whole(mid)) lo = mid + 1;
-                else hi = mid;
-            }
-        }
-        t.wholeHi = hi - 1;
+        t.wholeHi = LastHolding(t.rowLo, t.rowHi, whole);
         // Insertion by first row, cell order kept among equal ones.
         int k = placed++;
         for (; k > 0 && places[byStart[k - 1]].rowLo > t.rowLo; --k) byStart[k] = byStart[k - 1];
