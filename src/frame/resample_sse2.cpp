@@ -98,23 +98,15 @@ struct BlockNet {
 };
 
 // Lanes whose shift left to make has bit s, then that bit cleared and the
-// movers moved s lanes down (a stretch's paths, backwards).
-template <int kShift>
-inline __m128i StretchStage(__m128i &rest) {
+// movers moved s lanes on: down for a stretch's paths, backwards, and up for
+// a shrink's.
+template <int kShift, bool kUp>
+inline __m128i Stage(__m128i &rest) {
     const __m128i bit = _mm_set1_epi8(char(kShift));
     const __m128i m = _mm_cmpeq_epi8(_mm_and_si128(rest, bit), bit);
-    const __m128i left = _mm_andnot_si128(bit, rest);
-    rest = _mm_or_si128(_mm_andnot_si128(m, left), _mm_srli_si128(_mm_and_si128(m, left), kShift));
-    return m;
-}
-
-// The same for a shrink's paths, which move s lanes up.
-template <int kShift>
-inline __m128i ShrinkStage(__m128i &rest) {
-    const __m128i bit = _mm_set1_epi8(char(kShift));
-    const __m128i m = _mm_cmpeq_epi8(_mm_and_si128(rest, bit), bit);
-    const __m128i left = _mm_andnot_si128(bit, rest);
-    rest = _mm_or_si128(_mm_andnot_si128(m, left), _mm_slli_si128(_mm_and_si128(m, left), kShift));
+    const __m128i left = _mm_andnot_si128(bit, rest), movers = _mm_and_si128(m, left);
+    const __m128i moved = kUp ? _mm_slli_si128(movers, kShift) : _mm_srli_si128(movers, kShift);
+    rest = _mm_or_si128(_mm_andnot_si128(m, left), moved);
     return m;
 }
 
@@ -134,10 +126,10 @@ inline void StretchMasks(const RowMap &m, BlockNet &n) {
     const __m128i off = _mm_packus_epi16(_mm_sub_epi16(m.qa, b), _mm_sub_epi16(m.qb, b));
     __m128i rest = _mm_sub_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15), off);
     n.baseA = q0;
-    if (kStages > 0) n.mA[0] = StretchStage<1>(rest);
-    if (kStages > 1) n.mA[1] = StretchStage<2>(rest);
-    if (kStages > 2) n.mA[2] = StretchStage<4>(rest);
-    if (kStages > 3) n.mA[3] = StretchStage<8>(rest);
+    if (kStages > 0) n.mA[0] = Stage<1, false>(rest);
+    if (kStages > 1) n.mA[1] = Stage<2, false>(rest);
+    if (kStages > 2) n.mA[2] = Stage<4, false>(rest);
+    if (kStages > 3) n.mA[3] = Stage<8, false>(rest);
 }
 
 // One half of a shrink: d[i] = q[i] - q[0] - i over 8 lanes (the rest 0),
@@ -147,9 +139,9 @@ inline void ShrinkHalf(__m128i q, __m128i *mask, int32_t &base) {
     base = FirstLane(q);
     const __m128i d = _mm_sub_epi16(_mm_sub_epi16(q, SpreadFirst(q)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
     __m128i rest = _mm_packus_epi16(d, _mm_setzero_si128());
-    if (kStages > 2) mask[2] = ShrinkStage<4>(rest);
-    if (kStages > 1) mask[1] = ShrinkStage<2>(rest);
-    if (kStages > 0) mask[0] = ShrinkStage<1>(rest);
+    if (kStages > 2) mask[2] = Stage<4, true>(rest);
+    if (kStages > 1) mask[1] = Stage<2, true>(rest);
+    if (kStages > 0) mask[0] = Stage<1, true>(rest);
 }
 
 template <bool kShrink, int kStages>

@@ -45,10 +45,19 @@ TEST(IsaPaths, TheVariableChoosesEverySupportedPath) {
     EXPECT_EQ(ActiveIsa(), own);
 }
 
-// Column maps of the shapes the resamplers meet: one shift, a shift stepping
-// up or down by one at random places, steps of 0 ... 2, and arbitrary
-// non-decreasing runs; every block of 16 and the tail, ending exactly at the
-// source's last byte (so an over-read leaves the buffer).
+// 1 to 24 pieces of 1 to `longest` bytes from either source (offsets left
+// for the caller), and their total width.
+std::vector<RowPiece> RandomPieces(SplitMix &rng, uint32_t longest, int32_t &width) {
+    std::vector<RowPiece> pieces;
+    const int count = 1 + int(rng.Below(24));
+    for (int k = 0; k < count; ++k) {
+        const int32_t n = 1 + int32_t(rng.Below(longest));
+        pieces.push_back({0, n, int32_t(rng.Below(2))});
+        width += n;
+    }
+    return pieces;
+}
+
 // Pieces of every length from 1 to past two 64-byte blocks, short ones next
 // to each other, each source ending right at its limit (so a block that ran
 // on would read past the buffer under the sanitizers), and guard bytes after
@@ -59,14 +68,9 @@ TEST(IsaPaths, RowPiecesMatchAPlainLoop) {
         if (!IsaSupported(isa)) continue;
         SCOPED_TRACE(IsaName(isa));
         for (int trial = 0; trial < 400; ++trial) {
-            std::vector<RowPiece> pieces;
             int32_t width = 0;
-            const int count = 1 + int(rng.Below(24));
-            for (int k = 0; k < count; ++k) {
-                const int32_t n = 1 + int32_t(rng.Below(trial % 2 ? 8 : 150));
-                pieces.push_back({0, n, int32_t(rng.Below(2))});
-                width += n;
-            }
+            std::vector<RowPiece> pieces = RandomPieces(rng, trial % 2 ? 8 : 150, width);
+            const int count = int(pieces.size());
             // Source 0 at scattered offsets, source 1 at the row's own bytes.
             std::vector<uint8_t> src0(size_t(width) * 3), src1(static_cast<size_t>(width));
             for (auto &b : src0) b = rng.Byte();
@@ -96,14 +100,9 @@ TEST(IsaPaths, RowPiecesDownMatchAPlainLoop) {
         if (!IsaSupported(isa)) continue;
         SCOPED_TRACE(IsaName(isa));
         for (int trial = 0; trial < 200; ++trial) {
-            std::vector<RowPiece> pieces;
             int32_t width = 0;
-            const int count = 1 + int(rng.Below(24));
-            for (int k = 0; k < count; ++k) {
-                const int32_t n = 1 + int32_t(rng.Below(trial % 2 ? 8 : 150));
-                pieces.push_back({0, n, int32_t(rng.Below(2))});
-                width += n;
-            }
+            std::vector<RowPiece> pieces = RandomPieces(rng, trial % 2 ? 8 : 150, width);
+            const int count = int(pieces.size());
             const int64_t rows = 1 + int64_t(rng.Below(6)), pitch = width + int64_t(rng.Below(40));
             const int64_t step0 = int64_t(width) * 3 * (1 + int64_t(rng.Below(3)));
             const int64_t step[2] = {step0, pitch};
@@ -131,6 +130,10 @@ TEST(IsaPaths, RowPiecesDownMatchAPlainLoop) {
     }
 }
 
+// Column maps of the shapes the resamplers meet: one shift, a shift stepping
+// up or down by one at random places, steps of 0 ... 2, and arbitrary
+// non-decreasing runs; every block of 16 and the tail, ending exactly at the
+// source's last byte (so an over-read leaves the buffer).
 TEST(IsaPaths, GatherMatchesAPlainLoop) {
     SplitMix rng(77);
     for (Isa isa : kPaths) {
