@@ -89,9 +89,10 @@ TEST(Resample, RowPairsMatchAPlainLoop) {
                     const ResampleOut out{yE.data(), yO.data(), u.data(), v.data()};
                     const bool done = ResampleRowPair(isa, re, ro, W, yLimit, cLimit, out, x0, x1, maps.get());
                     const bool narrow = 15 * W <= 29 * lenE && 15 * W <= 29 * lenO;
-                    // Windows start at even columns: the last one must reach column W - 1.
+                    // Windows start at even columns: the last one must reach column W - 1;
+                    // rows shorter than a 33-byte window are left to the caller.
                     const ptrdiff_t lim = std::min(yLimit, 2 * cLimit);
-                    const bool reach = ((lim - 32) & ~ptrdiff_t(1)) + 31 >= W - 1;
+                    const bool reach = yLimit >= 33 && cLimit >= 17 && ((lim - 32) & ~ptrdiff_t(1)) + 31 >= W - 1;
                     // The shuffling paths take every narrow map over 32 pixels or more that
                     // they can reach; SSE2 every narrow map over 16 (windows past the rows'
                     // ends pixel by pixel).
