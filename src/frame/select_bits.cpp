@@ -237,11 +237,92 @@ void SelectPairByRows(Isa isa, const uint64_t *bits, size_t p, size_t n, const S
     SelectBitsRows(isa, half, cn, chroma, chromaRows);
 }
 
-#if defined(EFX_SELECT_BITS_AVX2)
 // 64 bits of the mask from bit s of word w on (0 <= s < 64), without a branch on s.
 inline uint64_t WordAt(const uint64_t *bits, size_t w, unsigned s) {
     return (bits[w] >> s) | ((bits[w + 1] << 1) << (63 - s));
 }
+
+#if defined(EFX_SELECT_BITS_SSE2)
+// 64 mask bits as four 16-byte masks of 0 or 0xFF (bits 0-15, 16-31, ...), the bytes spread by unpacks.
+struct Masks64 {
+    __m128i v[4];
+};
+inline Masks64 SpreadBits64(uint64_t m) {
+    const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&m)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&m)));
+    const __m128i lo = _mm_unpacklo_epi16(x, x), hi = _mm_unpackhi_epi16(x, x);  // each byte four times
+    Masks64 r;
+    r.v[0] = _mm_unpacklo_epi32(lo, lo);
+    r.v[1] = _mm_unpackhi_epi32(lo, lo);
+    r.v[2] = _mm_unpacklo_epi32(hi, hi);
+    r.v[3] = _mm_unpackhi_epi32(hi, hi);
+    for (__m128i &v : r.v) v = _mm_cmpeq_epi8(_mm_and_si128(v, bit), bit);
+    return r;
+}
+
+// The even bytes of two 16-byte masks as one: the chroma mask of 32 luma columns.
+inline __m128i EvenBytes(__m128i lo, __m128i hi) {
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    return _mm_packus_epi16(_mm_and_si128(lo, low), _mm_and_si128(hi, low));
+}
+
+// 16 columns from column k of a row by a 16-byte mask.
+inline void Blend16Sse2(const SelectRow &row, size_t k, __m128i m) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row.a + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row.b + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(row.dst + k), _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)));
+}
+
+template <int L>
+inline void LumaStepSse2(const Masks64 &m, const SelectRow *luma, size_t k) {
+    for (int r = 0; r < L; ++r)
+        for (int h = 0; h < 4; ++h) Blend16Sse2(luma[r], k + 16 * size_t(h), m.v[h]);
+}
+
+template <int C>
+inline void ChromaStepSse2(const Masks64 &m, const SelectRow *chroma, size_t c) {
+    const __m128i lo = EvenBytes(m.v[0], m.v[1]), hi = EvenBytes(m.v[2], m.v[3]);
+    for (int r = 0; r < C; ++r) {
+        Blend16Sse2(chroma[r], c, lo);
+        Blend16Sse2(chroma[r], c + 16, hi);
+    }
+}
+
+// The pair's rows by 16-byte selects, 64 luma columns and 32 chroma columns a step from one mask word; the
+// chroma masks are the luma masks' even bytes, and the last step moves left onto the one before.
+template <int L, int C>
+void SelectPairSse2(const uint64_t *bits, size_t p, size_t n, const SelectRow *luma, const SelectRow *chroma) {
+    const unsigned s = unsigned(p & 63);
+    const size_t w0 = p >> 6;
+    size_t k = 0;
+    for (; k + 64 <= n; k += 64) {
+        const Masks64 m = SpreadBits64(WordAt(bits, w0 + k / 64, s));
+        LumaStepSse2<L>(m, luma, k);
+        if (C > 0) ChromaStepSse2<C>(m, chroma, k / 2);
+    }
+    if (k == n) return;
+    const size_t last = n - 64, c = (n + 1) / 2 - 32;
+    const Masks64 m = SpreadBits64(WordAt(bits, (p + last) >> 6, unsigned((p + last) & 63)));
+    LumaStepSse2<L>(m, luma, last);
+    if (C == 0) return;
+    // An odd n puts the last chroma step one luma column right of the last luma step.
+    ChromaStepSse2<C>(2 * c == last ? m : SpreadBits64(WordAt(bits, (p + 2 * c) >> 6, unsigned((p + 2 * c) & 63))),
+                      chroma, c);
+}
+
+using PairKernelSse2 = void (*)(const uint64_t *, size_t, size_t, const SelectRow *, const SelectRow *);
+
+PairKernelSse2 PairKernelSse2Of(int lumaRows, int chromaRows) {
+    if (lumaRows == 2 && chromaRows == 4) return SelectPairSse2<2, 4>;
+    if (lumaRows == 2 && chromaRows == 0) return SelectPairSse2<2, 0>;
+    if (lumaRows == 1 && chromaRows == 2) return SelectPairSse2<1, 2>;
+    if (lumaRows == 1 && chromaRows == 0) return SelectPairSse2<1, 0>;
+    return nullptr;
+}
+#endif
+
+#if defined(EFX_SELECT_BITS_AVX2)
 
 // The even bits of 128 mask bits from bit q on, as 64 chroma bits.
 __attribute__((target("avx2,bmi2"))) inline uint64_t EvenBitsAt(const uint64_t *bits, size_t q) {
@@ -368,6 +449,10 @@ void SelectBitsPair(Isa isa, const uint64_t *bits, size_t p, size_t n, const Sel
     if (isa != Isa::Sse2 && n >= 128)
         if (const PairKernel kernel = PairKernelOf(isa, lumaRows, chromaRows))
             return kernel(bits, p, n, luma, chroma);
+#endif
+#if defined(EFX_SELECT_BITS_SSE2)
+    if (isa == Isa::Sse2 && n >= 64)
+        if (const PairKernelSse2 kernel = PairKernelSse2Of(lumaRows, chromaRows)) return kernel(bits, p, n, luma, chroma);
 #endif
     SelectPairByRows(isa, bits, p, n, luma, lumaRows, chroma, chromaRows);
 }

@@ -186,7 +186,7 @@ TEST(SelectBits, PairSelectsLumaByTheBitsAndChromaByTheEvenOnes) {
         SCOPED_TRACE(IsaName(isa));
         for (const Shape &shape : shapes)
             for (size_t p : {size_t(0), size_t(2), size_t(62), size_t(64), size_t(100)})
-                for (size_t n : {1, 2, 63, 127, 128, 129, 130, 191, 255, 256, 257, 700, 1001, 4096 - 100}) {
+                for (size_t n : {1, 2, 63, 64, 65, 66, 97, 127, 128, 129, 130, 191, 255, 256, 257, 700, 1001, 4096 - 100}) {
                     if (p + n > kSelectPairCols) continue;
                     std::vector<uint64_t> bits(kSelectPairCols / 64 + 2);
                     for (auto &w : bits) w = rng.Next();
