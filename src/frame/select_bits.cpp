@@ -238,7 +238,7 @@ void SelectPairByRows(Isa isa, const uint64_t *bits, size_t p, size_t n, const S
 }
 
 // 64 bits of the mask from bit s of word w on (0 <= s < 64), without a branch on s.
-inline uint64_t WordAt(const uint64_t *bits, size_t w, unsigned s) {
+[[maybe_unused]] inline uint64_t WordAt(const uint64_t *bits, size_t w, unsigned s) {
     return (bits[w] >> s) | ((bits[w + 1] << 1) << (63 - s));
 }
 
