@@ -24,6 +24,7 @@
 #include "bench_frame.h"
 #include "bench_timing.h"
 #include "frame/isa.h"
+#include "frame/mean.h"
 #include "frame/numeric.h"
 #include "frame/shaping.h"
 
@@ -409,13 +410,6 @@ inline NetBlock NetRowBlock(const NetRow &r, size_t k, int32_t at, const uint8_t
             NetGather<kShrink, kStages, true>(v, m, b)};
 }
 
-inline __m128i NetMean(__m128i e, __m128i o) {
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    const __m128i t = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(e, low), _mm_srli_epi16(e, 8)), 1);
-    const __m128i u = _mm_mulhi_epu16(_mm_add_epi16(_mm_and_si128(o, low), _mm_add_epi16(t, t)), _mm_set1_epi16(21846));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(o, 8), _mm_add_epi16(u, _mm_add_epi16(u, u))), 2);
-}
-
 template <bool kShrinkE, int kStagesE, bool kShrinkO, int kStagesO>
 void ReplayNetAs(const PairPlan &p, const NetPlan &n, const Frame &src, Frame &out) {
     const PairRows r(p, src, out);
@@ -428,7 +422,8 @@ void ReplayNetAs(const PairPlan &p, const NetPlan &n, const Frame &src, Frame &o
         const NetBlock bo = NetRowBlock<kShrinkO, kStagesO>(n.o, k, at - p.x0, yo, uo, vo);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(de + at), be.y);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dov + at), bo.y);
-        const __m128i uv = _mm_packus_epi16(NetMean(be.u, bo.u), NetMean(be.v, bo.v));
+        const __m128i mu = efx::RunningMeanOfPairs(be.u, bo.u), mv = efx::RunningMeanOfPairs(be.v, bo.v);
+        const __m128i uv = _mm_packus_epi16(mu, mv);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(du + at / 2), uv);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(dv + at / 2), _mm_srli_si128(uv, 8));
     }

@@ -13,6 +13,8 @@
 // one set of masks serves the three planes.
 #include "frame/resample.h"
 
+#include "frame/mean.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -191,16 +193,6 @@ inline __m128i Gather(const uint8_t *src, const BlockNet &n) {
     return _mm_unpacklo_epi64(Shrink<kStages>(window(n.baseA), n.mA), Shrink<kStages>(window(n.baseB), n.mB));
 }
 
-// Per 16-bit lane, the running mean of the even row's pixel pair e and the
-// odd row's o: ((o1 + 3 ((o0 + 2 ((e1 + e0) >> 1)) / 3)) >> 2, the division
-// by 3 of x <= 765 as the high half of x * 21846 (exact on that range).
-inline __m128i MeanOfPairs(__m128i e, __m128i o) {
-    const __m128i low = _mm_set1_epi16(0x00FF);
-    const __m128i t = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(e, low), _mm_srli_epi16(e, 8)), 1);
-    const __m128i u = _mm_mulhi_epu16(_mm_add_epi16(_mm_and_si128(o, low), _mm_add_epi16(t, t)), _mm_set1_epi16(21846));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_srli_epi16(o, 8), _mm_add_epi16(u, _mm_add_epi16(u, u))), 2);
-}
-
 // A block's gathers of one row: luma, and the chroma of each pixel.
 struct RowGather {
     __m128i y, u, v;
@@ -277,7 +269,7 @@ void Pair(const ResampleRow &e, const ResampleRow &o, int64_t W, ptrdiff_t yLimi
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(yE + x), ge.y);
         _mm_storeu_si128(reinterpret_cast<__m128i *>(yO + x), go.y);
-        const __m128i mu = MeanOfPairs(ge.u, go.u), mv = MeanOfPairs(ge.v, go.v);
+        const __m128i mu = RunningMeanOfPairs(ge.u, go.u), mv = RunningMeanOfPairs(ge.v, go.v);
         const __m128i uv = _mm_packus_epi16(mu, mv);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(u + x / 2), uv);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(v + x / 2), _mm_srli_si128(uv, 8));
