@@ -48,17 +48,23 @@ struct MaskBits {
     uint64_t side[kMaskCols / 64 + 8];  // one side of the centre column, after a zero word
 };
 
-// Columns [col, col + n) of the pair's rows (col even) selected by the bits
-// in `buf`, chroma by their even bits.
-void SelectColumns(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, int32_t col,
-                   int32_t n, MaskBits &buf, Isa isa) {
-    SelectRow luma[2], chromaRows[4];
+// The pair's luma rows and chroma rows from column col (even) on.
+void PairSelectRows(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, int32_t col,
+                    SelectRow *luma, SelectRow *chromaRows) {
     for (int r = 0; r < rp.rows; ++r) {
         const ptrdiff_t y = rp.site[r].y + col, c = rp.site[r].c + col / 2;
         luma[r] = {over.y + y, base.y + y, out.y + y};
         chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
         chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
     }
+}
+
+// Columns [col, col + n) of the pair's rows (col even) selected by the bits
+// in `buf`, chroma by their even bits.
+void SelectColumns(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp, int32_t col,
+                   int32_t n, MaskBits &buf, Isa isa) {
+    SelectRow luma[2], chromaRows[4];
+    PairSelectRows(over, base, out, rp, col, luma, chromaRows);
     SelectBitsRows(isa, buf.bits, size_t(n), luma, rp.rows);
     if (!rp.site[0].chroma) return;
     const int32_t cn = (n + 1) / 2, halfWords = (cn + 63) / 64;
@@ -100,12 +106,7 @@ void BlendWindow(const Planes &over, const Planes &base, const Planes &out, cons
 void SelectDisc(const Planes &over, const Planes &base, const Planes &out, const RowPair &rp,
                 const RingMask &mask, int32_t dl, int32_t dr, Isa isa) {
     SelectRow luma[2], chromaRows[4];
-    for (int r = 0; r < rp.rows; ++r) {
-        const ptrdiff_t y = rp.site[r].y + dl, c = rp.site[r].c + dl / 2;
-        luma[r] = {over.y + y, base.y + y, out.y + y};
-        chromaRows[2 * r] = {over.u + c, base.u + c, out.u + c};
-        chromaRows[2 * r + 1] = {over.v + c, base.v + c, out.v + c};
-    }
+    PairSelectRows(over, base, out, rp, dl, luma, chromaRows);
     SelectBitsPair(isa, mask.Luma(), size_t(dl), size_t(dr - dl), luma, rp.rows, chromaRows,
                    rp.site[0].chroma ? 2 * rp.rows : 0);
 }
