@@ -141,14 +141,6 @@ struct RowPlan {
         }
         for (int k = 0; k < gapCount; ++k) copy(to + dst, out + dst, gaps[k].x0, gaps[k].x1, gaps[k].x1);
     }
-    // The same row from its pieces, gathers of step 1, into `row`; `sources`
-    // holds the limits of both pictures' planes.
-    void WritePieces(Isa isa, RowSources sources, const uint8_t *from, const uint8_t *to, uint8_t *row, int64_t dst,
-                     int64_t shift, int32_t width) const {
-        sources.base[0] = from + shift;
-        sources.base[1] = to + dst;
-        WriteRowPieces(isa, sources, pieces, pieceCount, row, width);
-    }
     // `rows` rows of one plane as pieces or as writes, from row byte `dst`
     // on, `pitch` apart, the gathers' sources `fromStep` further per row.
     void WriteDown(Isa isa, RowSources sources, const uint8_t *from, const uint8_t *to, uint8_t *out, int64_t dst,
@@ -200,13 +192,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     const double tileW = (1.0 - f) * cellW, tileH = (1.0 - f) * cellH;
     const double spread = (g.width * f) * 0.5;
 
-    // The cells are done with before the first row is put together in `line`.
-    constexpr int32_t kLineBytes = 4096;
-    union {
-        TileCell cells[kGridCells];
-        alignas(64) uint8_t line[kLineBytes];
-    } scratch;
-    TileCell *const cells = scratch.cells;
+    TileCell cells[kGridCells];
     for (int n = 0; n < kGridCells; ++n) {
         TileCell &c = cells[n];
         const int col = n % kGridColumns, row = n / kGridColumns;
@@ -310,10 +296,10 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     const bool stream = StreamsRows(g);
     const Isa isa = ActiveIsa();
     // With gathers of step 1 above SSE2, rows as pieces where no tiles
-    // overlap; a frame that streams puts each such row together in `line` and
-    // streams it whole. On SSE2 the sweep measured the pieces slower.
-    uint8_t *const line = scratch.line;
-    const bool inPieces = stepX == 1 && isa != Isa::Sse2 && (!stream || g.width <= kLineBytes);
+    // overlap, written in place at every frame size: at 2160p that beat
+    // putting each row together on the stack and streaming it. On SSE2 the
+    // sweep measured the pieces slower.
+    const bool inPieces = stepX == 1 && isa != Isa::Sse2;
     // The tiles on a pair of luma rows (the two over one chroma row), in cell
     // order, or for rows as pieces by first column (then cell).
     const auto Before = [&](uint8_t a, uint8_t b) {
@@ -434,17 +420,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                 cplan.Write(from.v, to.v, out.v, stepX, c * uPitch, d * stepY * uPitch, copy);
             }
         };
-        // One streamed row of a plane at byte dst of `o`, its gathers' sources moved by `shift`.
-        const auto put = [&](const RowPlan &p, const RowSources &sources, const uint8_t *f, const uint8_t *t,
-                             uint8_t *o, int64_t dst, int64_t shift, int32_t width) {
-            if (!p.inPieces) {
-                p.Write(f, t, o, 1, dst, shift, StreamLineCopy{});
-            } else {
-                p.WritePieces(isa, sources, f, t, line, dst, shift, width);
-                StreamWholeLines(line, o + dst, size_t(width));
-            }
-        };
-        if (inPieces && !stream) {
+        if (inPieces) {
             // Each plan's rows of the repeated pairs one after the other.
             const int64_t pairs = last - cr + 1;
             if (same)
@@ -456,15 +432,6 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
                                        2 * yPitch, g.width, pairs);
             cplan.WriteDown(isa, uSources, from.u, to.u, out.u, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
             cplan.WriteDown(isa, vSources, from.v, to.v, out.v, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
-        } else if (inPieces) {
-            for (int64_t c = cr; c <= last; ++c) {
-                const int64_t d = c - cr, lumaShift = 2 * d * stepY * yPitch, chromaShift = d * stepY * uPitch;
-                for (int64_t r = 0; r <= pyB - pyA; ++r)
-                    put(plans[same ? 0 : r], lumaSources, from.y, to.y, out.y, (pyA + r + 2 * d) * yPitch,
-                        lumaShift + (same ? r * stepY * yPitch : 0), g.width);
-                put(cplan, uSources, from.u, to.u, out.u, c * uPitch, chromaShift, chromaCols);
-                put(cplan, vSources, from.v, to.v, out.v, c * uPitch, chromaShift, chromaCols);
-            }
         } else if (stream) {
             writePairs(StreamLineCopy{});
         } else {
