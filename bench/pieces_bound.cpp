@@ -9,7 +9,9 @@
 //   erasefx_pieces_bound [--rows a,b] [--sizes 576p,1080p] [--step 0.02 | --at f] [--reps 5]
 //
 // Prints one line per row, size and position: the call's ratio to the frame
-// copy, the replay's, and the spans a frame has.
+// copy, the replay's, the spans a frame has, and the ratio of the same rows
+// with as many spans each, cut evenly and from the two pictures in turn (what
+// the access pattern alone costs, whatever the shape).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -63,13 +65,28 @@ void Trace(const TransInfo *t, int32_t w, int32_t h, double f, std::vector<Row> 
     }
 }
 
+// The rows with each one's count of spans cut to equal lengths, from the
+// row's first picture and the other in turn.
+std::vector<efx::SitePiece> EvenPieces(const std::vector<Row> &rows, const std::vector<efx::SitePiece> &pieces,
+                                       int32_t w, const efx::Planes *fromPlanes, const efx::Planes *toPlanes) {
+    std::vector<efx::SitePiece> even(pieces.size());
+    for (const Row &r : rows)
+        for (int32_t k = 0; k < r.count; ++k) {
+            const efx::Planes *first = pieces[size_t(r.first)].src;
+            const efx::Planes *other = first == fromPlanes ? toPlanes : fromPlanes;
+            even[size_t(r.first + k)] = {k % 2 == 0 ? first : other, int32_t(int64_t(w) * k / r.count),
+                                         int32_t(int64_t(w) * (k + 1) / r.count)};
+        }
+    return even;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
     bench::Args args;
     if (!bench::ParseArgs(argc, argv, {}, args)) return 2;
     if (args.rows.empty()) args.rows = {"4Triangle", "nTriangle", "Triangle2", "Triangle3"};
-    std::printf("row size position call_ratio replay_ratio spans copy_ms\n");
+    std::printf("row size position call_ratio replay_ratio spans copy_ms even_ratio\n");
     const efx::Isa isa = efx::ActiveIsa();
     for (const bench::Size &size : bench::kSizes) {
         if (!bench::Wanted(args.sizes, size.name)) continue;
@@ -96,24 +113,25 @@ int main(int argc, char **argv) {
                     for (int32_t i = 2 * cy + 1; i < size.height; ++i) paired.push_back(rows[size_t(i)]);
                     rows = paired;
                 }
+                const std::vector<efx::SitePiece> even = EvenPieces(rows, pieces, size.width, &fromPlanes, &toPlanes);
                 TransProgress p{};
                 p.duration = 1.0;
+                const auto replay = [&](const std::vector<efx::SitePiece> &list) {
+                    for (const Row &r : rows)
+                        efx::CopySitePieces(isa, list.data() + r.first, r.count, outPlanes, efx::SiteRowOf(g, r.row));
+                    Touch(out);
+                };
                 const std::vector<double> best = bench::BestInTurn(
                     {[&](int) {
                          p.position = f;
                          t->proc(&out.f, &from.f, &to.f, &p);
                          Touch(out);
                      },
-                     [&](int) {
-                         for (const Row &r : rows)
-                             efx::CopySitePieces(isa, pieces.data() + r.first, r.count, outPlanes,
-                                                 efx::SiteRowOf(g, r.row));
-                         Touch(out);
-                     },
+                     [&](int) { replay(pieces); }, [&](int) { replay(even); },
                      [&](int k) { bench::CopyFrame(out, from, to, k); }},
                     args.reps, 2e-3);
-                std::printf("%s %s %.2f %.3f %.3f %zu %.4f\n", t->name, size.name, f, best[0] / best[2],
-                            best[1] / best[2], pieces.size(), best[2] * 1e3);
+                std::printf("%s %s %.2f %.3f %.3f %zu %.4f %.3f\n", t->name, size.name, f, best[0] / best[3],
+                            best[1] / best[3], pieces.size(), best[3] * 1e3, best[2] / best[3]);
                 std::fflush(stdout);
             }
         }
