@@ -175,7 +175,10 @@ Sample Measure(const TransInfo *row, const Bound &bound, Frame &from, Frame &to,
              Touch(out);
          },
          [&](int) {
-             Replay(bound.runs, efx::StreamBytes);
+             const ptrdiff_t ahead = efx::StreamAhead(efx::GeometryOf(out.f));
+             Replay(bound.runs, [&](const uint8_t *src, uint8_t *dst, size_t n) {
+                 efx::StreamBytes(src, dst, n, ahead);
+             });
              efx::StreamFence();
              Touch(out);
          },

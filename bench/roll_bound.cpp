@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
                  },
                  [&](int) {
                      if (streams) {
-                         Replay(spans, efx::StreamLineCopy{});
+                         Replay(spans, efx::StreamLineCopy{efx::StreamAhead(efx::GeometryOf(out.f))});
                          efx::StreamFence();
                      } else {
                          Replay(spans, efx::ExactCopy{});

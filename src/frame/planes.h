@@ -96,36 +96,50 @@ struct ExactCopy {
     }
 };
 
-// The same with the output's whole 16-byte blocks stored past the caches.
+// How far on a streamed copy prefetches its source: the same columns two
+// luma rows down (four rows of a half-pitch chroma plane), where a row copied
+// now is read again. Past the caches the hardware's prefetcher loses a row
+// split between two pictures at each row's end; at 3840 x 2160 such rows
+// took 2-4 times a frame copy without this and under 1.5 with it.
+inline ptrdiff_t StreamAhead(const Geometry &g) { return 2 * ptrdiff_t(g.yPitch); }
+
+// The same with the output's whole 16-byte blocks stored past the caches,
+// the source prefetched `ahead` bytes on.
 struct StreamCopy {
+    ptrdiff_t ahead;
     void operator()(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t) const {
-        StreamBytes(src + j0, dst + j0, size_t(j1 - j0));
+        StreamBytes(src + j0, dst + j0, size_t(j1 - j0), ahead);
     }
 };
 
 // n bytes with the whole 64-byte lines of `dst` stored past the caches and
 // the partial lines at either end copied plainly, so that no line takes both
-// kinds of store (a line part streamed, part cached is written back twice).
-inline void StreamWholeLines(const uint8_t *src, uint8_t *dst, size_t n) {
+// kinds of store (a line part streamed, part cached is written back twice);
+// each streamed line prefetches its source `ahead` bytes on.
+inline void StreamWholeLines(const uint8_t *src, uint8_t *dst, size_t n, ptrdiff_t ahead) {
 #if defined(EFX_STREAM_SSE2)
     const size_t head = (64 - (reinterpret_cast<uintptr_t>(dst) & 63)) & 63;
     if (n < head + 64) return CopyBytes(src, dst, n);
     CopyBytes(src, dst, head);
     size_t k = head;
-    for (; k + 64 <= n; k += 64)
+    for (; k + 64 <= n; k += 64) {
+        PrefetchAhead(src + k, ahead);
         for (size_t b = 0; b < 64; b += 16)
             _mm_stream_si128(reinterpret_cast<__m128i *>(dst + k + b),
                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k + b)));
+    }
     CopyBytes(src + k, dst + k, n - k);
 #else
+    (void)ahead;
     CopyBytes(src, dst, n);
 #endif
 }
 
 // Bytes [j0, j1) of a row by StreamWholeLines.
 struct StreamLineCopy {
+    ptrdiff_t ahead;
     void operator()(const uint8_t *src, uint8_t *dst, int32_t j0, int32_t j1, int32_t) const {
-        StreamWholeLines(src + j0, dst + j0, size_t(j1 - j0));
+        StreamWholeLines(src + j0, dst + j0, size_t(j1 - j0), ahead);
     }
 };
 
@@ -143,7 +157,7 @@ inline bool StreamsRows(const Geometry &g) {
 template <typename Body>
 inline void WithRowCopy(const Geometry &g, Body &&body) {
     if (StreamsRows(g)) {
-        body(StreamCopy{});
+        body(StreamCopy{StreamAhead(g)});
         StreamFence();
     } else {
         body(ExactCopy{});
@@ -154,7 +168,7 @@ inline void WithRowCopy(const Geometry &g, Body &&body) {
 template <typename Body>
 inline void WithLineCopy(const Geometry &g, Body &&body) {
     if (StreamsRows(g)) {
-        body(StreamLineCopy{});
+        body(StreamLineCopy{StreamAhead(g)});
         StreamFence();
     } else {
         body(ExactCopy{});

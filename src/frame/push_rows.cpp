@@ -186,8 +186,12 @@ void PushRowsRight(Isa isa, const uint8_t *from, const uint8_t *to, ptrdiff_t sr
                    bool stream) {
     if (len <= 0 || rows <= 0) return;
     // Streamed rows as two runs each, every line of a run past the caches
-    // but its partial ones.
-    if (stream) return EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush, StreamWholeLines);
+    // but its partial ones, its source prefetched two rows on.
+    if (stream)
+        return EachRun(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush,
+                       [ahead = 2 * srcPitch](const uint8_t *src, uint8_t *dst, size_t n) {
+                           StreamWholeLines(src, dst, n, ahead);
+                       });
     static_cast<void>(isa);
 #if defined(EFX_PUSH_ROWS_AVX2)
     if (isa == Isa::Avx512) return PushAvx512(from, to, srcPitch, out, outPitch, len, rows, pushes, rowsPerPush);

@@ -21,7 +21,8 @@ namespace efx {
 // pitches at least len). A row may read up to 63 bytes before its own, in
 // the row above (never before the first row). With
 // `stream` the whole 64-byte lines of the output are stored past the caches
-// and the partial ones plainly; the caller then ends with StreamFence().
+// and the partial ones plainly, each line's source prefetched two rows on;
+// the caller then ends with StreamFence().
 void PushRowsRight(Isa isa, const uint8_t *from, const uint8_t *to, ptrdiff_t srcPitch, uint8_t *out,
                    ptrdiff_t outPitch, int32_t len, int32_t rows, const int32_t *pushes, int32_t rowsPerPush,
                    bool stream);

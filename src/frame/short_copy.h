@@ -56,21 +56,36 @@ struct BlockCopyIntoNext {
     }
 };
 
+// Asks for the source line at p + ahead (ahead 0: none) to be brought into
+// the caches. A prefetch is a hint: it never faults and nothing is read from
+// it, so an address past the plane's last row is harmless.
+inline void PrefetchAhead(const uint8_t *p, ptrdiff_t ahead) {
+#if defined(EFX_STREAM_SSE2)
+    if (ahead != 0) _mm_prefetch(reinterpret_cast<const char *>(p) + ahead, _MM_HINT_T0);
+#else
+    (void)p, (void)ahead;
+#endif
+}
+
 // n bytes from `src` to `dst` with the aligned 16-byte blocks of `dst`
 // stored past the caches (non-temporal), the unaligned ends as CopyBytes
-// does; short runs are plain copies. A call that streams ends with
+// does; short runs are plain copies. Each 64-byte line of `dst` prefetches
+// its source `ahead` bytes on (PrefetchAhead). A call that streams ends with
 // StreamFence().
-inline void StreamBytes(const uint8_t *src, uint8_t *dst, size_t n) {
+inline void StreamBytes(const uint8_t *src, uint8_t *dst, size_t n, ptrdiff_t ahead) {
 #if defined(EFX_STREAM_SSE2)
     if (n < 64) return CopyBytes(src, dst, n);
     const size_t head = (16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15;
     CopyBytes(src, dst, head);
     size_t k = head;
-    for (; k + 16 <= n; k += 16)
+    for (; k + 16 <= n; k += 16) {
+        if ((reinterpret_cast<uintptr_t>(dst + k) & 63) == 0) PrefetchAhead(src + k, ahead);
         _mm_stream_si128(reinterpret_cast<__m128i *>(dst + k),
                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k)));
+    }
     CopyBytes(src + k, dst + k, n - k);
 #else
+    (void)ahead;
     CopyBytes(src, dst, n);
 #endif
 }

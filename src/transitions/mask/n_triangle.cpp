@@ -159,7 +159,7 @@ void ERASEFX_CALL NTriangle(TransFrame *outFrame, const TransFrame *fromFrame, c
     for (int32_t i = 0; i < g.height; ++i) {
         flips.Advance(i, g.height, toothW, rise);
         if (flips.AllFrom()) {
-            CopySiteSpan(from, out, g, i, 0, g.width, StreamLineCopy{});
+            CopySiteSpan(from, out, g, i, 0, g.width, StreamLineCopy{StreamAhead(g)});
             continue;
         }
         tm.Paint(flips, i % 2 == 0);

@@ -433,7 +433,7 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
             cplan.WriteDown(isa, uSources, from.u, to.u, out.u, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
             cplan.WriteDown(isa, vSources, from.v, to.v, out.v, cr * uPitch, stepY * uPitch, uPitch, chromaCols, pairs);
         } else if (stream) {
-            writePairs(StreamLineCopy{});
+            writePairs(StreamLineCopy{StreamAhead(g)});
         } else {
             writePairs(ExactCopy{});
         }
