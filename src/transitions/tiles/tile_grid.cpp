@@ -296,10 +296,10 @@ void DrawTileGrid(TransFrame *outFrame, const TransFrame *fromFrame, const Trans
     const bool stream = StreamsRows(g);
     const Isa isa = ActiveIsa();
     // With gathers of step 1 above SSE2, rows as pieces where no tiles
-    // overlap, written in place at every frame size: at 2160p that beat
-    // putting each row together on the stack and streaming it. On SSE2 the
-    // sweep measured the pieces slower.
-    const bool inPieces = stepX == 1 && isa != Isa::Sse2;
+    // overlap, in the caches only: past them the streamed writes, their
+    // sources prefetched, beat the pieces written in place. On SSE2 the sweep
+    // measured the pieces slower.
+    const bool inPieces = stepX == 1 && isa != Isa::Sse2 && !stream;
     // The tiles on a pair of luma rows (the two over one chroma row), in cell
     // order, or for rows as pieces by first column (then cell).
     const auto Before = [&](uint8_t a, uint8_t b) {
