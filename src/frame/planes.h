@@ -194,6 +194,17 @@ inline void CopySiteColumns(const Planes &src, const Planes &dst, const SiteRow 
     }
 }
 
+// The lines CopySiteColumns would read from `src`, `ahead` bytes on, asked
+// for ahead of time (PrefetchAhead).
+inline void PrefetchSiteColumns(const Planes &src, const SiteRow &r, int32_t j0, int32_t j1, ptrdiff_t ahead) {
+    for (int32_t j = j0; j < j1; j += 64) PrefetchAhead(src.y + r.y + j, ahead);
+    if (!r.chroma) return;
+    for (int32_t c = (j0 + 1) / 2; c < (j1 + 1) / 2; c += 64) {
+        PrefetchAhead(src.u + r.c + c, ahead);
+        PrefetchAhead(src.v + r.c + c, ahead);
+    }
+}
+
 // The same for row i of the geometry.
 template <typename Copy = ExactCopy>
 inline void CopySiteSpan(const Planes &src, const Planes &dst, const Geometry &g, int32_t i, int32_t j0, int32_t j1,

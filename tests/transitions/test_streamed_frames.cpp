@@ -25,7 +25,8 @@ TEST(StreamedFrames, RowsMatchTheReference) {
     for (Isa isa : {Isa::Sse2, Isa::Avx2, Isa::Avx512}) {
         if (!IsaSupported(isa)) continue;
         ForcedIsa forced(isa);
-        for (const char *name : {"4Triangle", "nTriangle", "Triangle2", "Triangle3", "roll", "erase", "bar"}) {
+        for (const char *name : {"4Triangle", "nTriangle", "Triangle2", "Triangle3", "roll", "erase", "bar", "TrCirque",
+                                  "MoveRect_1", "MoveRect_2"}) {
             const TransInfo *row = &RowNamed(name);
             const ref::Entry *entry = ref::Find(name);
             ASSERT_NE(entry, nullptr) << name;

@@ -33,10 +33,28 @@ struct RowPair {
 };
 
 // Columns [j0, j1) of the rows from `src`, chroma of the even columns on even rows.
-template <typename Copy = ExactCopy>
-inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp, int32_t j0, int32_t j1,
-                        Copy copy = {}) {
-    for (int r = 0; r < rp.rows; ++r) CopySiteColumns(src, out, rp.site[r], j0, j1, copy);
+inline void CopyColumns(const Planes &src, const Planes &out, const RowPair &rp, int32_t j0, int32_t j1) {
+    for (int r = 0; r < rp.rows; ++r) CopySiteColumns(src, out, rp.site[r], j0, j1);
+}
+
+// Past the caches, the bytes `ahead` on from a row of the pair are where the
+// row drawn two rows later reads: down from the upper row, up from its mirror.
+inline ptrdiff_t RowAhead(int r, ptrdiff_t ahead) { return r == 0 ? ahead : -ahead; }
+
+// CopyColumns with the rows streamed, each prefetching its sources two rows on.
+inline void StreamColumns(const Planes &src, const Planes &out, const RowPair &rp, int32_t j0, int32_t j1,
+                          ptrdiff_t ahead) {
+    for (int r = 0; r < rp.rows; ++r)
+        CopySiteColumns(src, out, rp.site[r], j0, j1, StreamLineCopy{RowAhead(r, ahead)});
+}
+
+// The select's sources two rows on, columns [j0, j1) of both pictures.
+inline void PrefetchPair(const Planes &over, const Planes &base, const RowPair &rp, int32_t j0, int32_t j1,
+                         ptrdiff_t ahead) {
+    for (int r = 0; r < rp.rows; ++r) {
+        PrefetchSiteColumns(over, rp.site[r], j0, j1, RowAhead(r, ahead));
+        PrefetchSiteColumns(base, rp.site[r], j0, j1, RowAhead(r, ahead));
+    }
 }
 
 // Widest blended window, and its column masks (luma and even columns) with
@@ -156,7 +174,14 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
     RingEdges edges(kTop);
     RingMask mask(cx, g.width, kTop, kTop % 2 == overParity, isa);
     const bool kept = mask.Fits();
-    auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) { CopyColumns(base, out, rp, j0, j1); };
+    // Past the last-level cache the outside is streamed and the select's
+    // sources are prefetched (the hardware's prefetcher loses rows split
+    // between two pictures there); 0: in the caches.
+    const ptrdiff_t ahead = StreamsRows(g) ? StreamAhead(g) : 0;
+    auto outside = [&](const RowPair &rp, int32_t j0, int32_t j1) {
+        if (ahead != 0) return StreamColumns(base, out, rp, j0, j1, ahead);
+        CopyColumns(base, out, rp, j0, j1);
+    };
 
     // Past the last-level cache, once the disc spans 7/8 of the half-width,
     // the rows go top to bottom, each planned; the mirrored pairs elsewhere
@@ -182,6 +207,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
             const int32_t sl = isa != Isa::Sse2 && dr - (dl & ~127) >= 128 ? dl & ~127 : dl;
             outside(rp, 0, sl);
             mask.Update(dy, xDisc);
+            if (sl < dr && ahead != 0) PrefetchPair(over, base, rp, sl, dr, ahead);
             if (sl < dr) SelectDisc(over, base, out, rp, mask, sl, dr, isa);
             outside(rp, dr, g.width);
             continue;
@@ -193,6 +219,7 @@ void ERASEFX_CALL TrCirque(TransFrame *outFrame, const TransFrame *fromFrame, co
             BlendWindow(over, base, out, rp, ring, wl, std::min(dr, wl + kMaskCols), dr - dl <= kMaskCols, buf, isa);
         outside(rp, dr, g.width);
     }
+    if (ahead != 0) StreamFence();
 }
 
 }  // namespace efx
