@@ -97,10 +97,8 @@ struct ExactCopy {
 };
 
 // How far on a streamed copy prefetches its source: the same columns two
-// luma rows down (four rows of a half-pitch chroma plane), where a row copied
-// now is read again. Past the caches the hardware's prefetcher loses a row
-// split between two pictures at each row's end; at 3840 x 2160 such rows
-// took 2-4 times a frame copy without this and under 1.5 with it.
+// luma rows down (four rows of a half-pitch chroma plane). Past the caches
+// the hardware's prefetcher loses rows split between two pictures.
 inline ptrdiff_t StreamAhead(const Geometry &g) { return 2 * ptrdiff_t(g.yPitch); }
 
 // The same with the output's whole 16-byte blocks stored past the caches,
