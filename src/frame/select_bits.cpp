@@ -332,48 +332,58 @@ __attribute__((target("avx2,bmi2"))) inline uint64_t EvenBitsAt(const uint64_t *
     return _pext_u64(WordAt(bits, w, s), kEven) | (_pext_u64(WordAt(bits, w + 1, s), kEven) << 32);
 }
 
-#define EFX_PAIR_TARGET512 __attribute__((target("avx512f,avx512bw,avx2,bmi2"), flatten))
-
-// 128 luma columns from column k of L rows by the mask words from word w of bits (at bit s).
-template <int L>
-EFX_PAIR_TARGET512 inline void LumaStep512(const uint64_t *bits, size_t w, unsigned s, const SelectRow *luma,
-                                           size_t k) {
-    const uint64_t m0 = WordAt(bits, w, s), m1 = WordAt(bits, w + 1, s);
-    for (int r = 0; r < L; ++r) {
-        const uint8_t *a = luma[r].a + k, *b = luma[r].b + k;
-        const __m512i a0 = _mm512_loadu_si512(a), b0 = _mm512_loadu_si512(b);
-        const __m512i a1 = _mm512_loadu_si512(a + 64), b1 = _mm512_loadu_si512(b + 64);
-        _mm512_storeu_si512(luma[r].dst + k, _mm512_mask_blend_epi8(__mmask64(m0), b0, a0));
-        _mm512_storeu_si512(luma[r].dst + k + 64, _mm512_mask_blend_epi8(__mmask64(m1), b1, a1));
-    }
-}
-
-// 64 chroma columns from column c of C rows by the even bits from luma bit q.
-template <int C>
-EFX_PAIR_TARGET512 inline void ChromaStep512(const uint64_t *bits, size_t q, const SelectRow *chroma, size_t c) {
-    const __mmask64 m = __mmask64(EvenBitsAt(bits, q));
-    for (int r = 0; r < C; ++r) {
-        const __m512i a = _mm512_loadu_si512(chroma[r].a + c), b = _mm512_loadu_si512(chroma[r].b + c);
-        _mm512_storeu_si512(chroma[r].dst + c, _mm512_mask_blend_epi8(m, b, a));
-    }
-}
-
-// The pair's rows by 64-byte masked blends: 128 luma columns and 64 chroma columns a step.
-template <int L, int C>
-EFX_PAIR_TARGET512 void SelectPair512(const uint64_t *bits, size_t p, size_t n, const SelectRow *luma,
-                                      const SelectRow *chroma) {
+// A pair's rows through one path's steps: 128 luma columns and 64 chroma
+// columns a step, the last step ending at the rows' ends over columns already
+// written with the same bytes. Inlined into each path's kernel, which carries
+// the path's target.
+template <typename Steps, int L, int C>
+__attribute__((always_inline)) inline void PairSteps(const uint64_t *bits, size_t p, size_t n,
+                                                       const SelectRow *luma, const SelectRow *chroma) {
     const unsigned s = unsigned(p & 63);
     const size_t w0 = p >> 6;
     size_t k = 0;
     for (; k + 128 <= n; k += 128) {
-        LumaStep512<L>(bits, w0 + k / 64, s, luma, k);
-        if (C > 0) ChromaStep512<C>(bits, p + k, chroma, k / 2);
+        Steps::template Luma<L>(bits, w0 + k / 64, s, luma, k);
+        if (C > 0) Steps::template Chroma<C>(bits, p + k, chroma, k / 2);
     }
     if (k == n) return;
-    // The last step ends at the rows' ends, over columns already written with the same bytes.
     const size_t last = n - 128, c = (n + 1) / 2 - 64;
-    LumaStep512<L>(bits, (p + last) >> 6, unsigned((p + last) & 63), luma, last);
-    if (C > 0) ChromaStep512<C>(bits, p + 2 * c, chroma, c);
+    Steps::template Luma<L>(bits, (p + last) >> 6, unsigned((p + last) & 63), luma, last);
+    if (C > 0) Steps::template Chroma<C>(bits, p + 2 * c, chroma, c);
+}
+
+#define EFX_PAIR_TARGET512 __attribute__((target("avx512f,avx512bw,avx2,bmi2"), flatten))
+
+// A step of the 64-byte masked blends.
+struct Steps512 {
+    // 128 luma columns from column k of L rows by the mask words from word w of bits (at bit s).
+    template <int L>
+    EFX_PAIR_TARGET512 static void Luma(const uint64_t *bits, size_t w, unsigned s, const SelectRow *luma, size_t k) {
+        const uint64_t m0 = WordAt(bits, w, s), m1 = WordAt(bits, w + 1, s);
+        for (int r = 0; r < L; ++r) {
+            const uint8_t *a = luma[r].a + k, *b = luma[r].b + k;
+            const __m512i a0 = _mm512_loadu_si512(a), b0 = _mm512_loadu_si512(b);
+            const __m512i a1 = _mm512_loadu_si512(a + 64), b1 = _mm512_loadu_si512(b + 64);
+            _mm512_storeu_si512(luma[r].dst + k, _mm512_mask_blend_epi8(__mmask64(m0), b0, a0));
+            _mm512_storeu_si512(luma[r].dst + k + 64, _mm512_mask_blend_epi8(__mmask64(m1), b1, a1));
+        }
+    }
+    // 64 chroma columns from column c of C rows by the even bits from luma bit q.
+    template <int C>
+    EFX_PAIR_TARGET512 static void Chroma(const uint64_t *bits, size_t q, const SelectRow *chroma, size_t c) {
+        const __mmask64 m = __mmask64(EvenBitsAt(bits, q));
+        for (int r = 0; r < C; ++r) {
+            const __m512i a = _mm512_loadu_si512(chroma[r].a + c), b = _mm512_loadu_si512(chroma[r].b + c);
+            _mm512_storeu_si512(chroma[r].dst + c, _mm512_mask_blend_epi8(m, b, a));
+        }
+    }
+};
+
+// The pair's rows by 64-byte masked blends.
+template <int L, int C>
+EFX_PAIR_TARGET512 void SelectPair512(const uint64_t *bits, size_t p, size_t n, const SelectRow *luma,
+                                      const SelectRow *chroma) {
+    PairSteps<Steps512, L, C>(bits, p, n, luma, chroma);
 }
 
 // 32 mask bits as 32 bytes of 0 or 0xFF.
@@ -395,38 +405,29 @@ EFX_AVX2_FUNCTION inline void Blend64Avx2(const SelectRow &row, size_t k, __m256
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(row.dst + k + 32), _mm256_blendv_epi8(b1, a1, hi));
 }
 
-template <int L>
-EFX_AVX2_FUNCTION inline void LumaStepAvx2(const uint64_t *bits, size_t w, unsigned s, const SelectRow *luma,
-                                           size_t k) {
-    for (size_t h = 0; h < 2; ++h) {
-        const uint64_t m = WordAt(bits, w + h, s);
-        const __m256i lo = SpreadBits32(uint32_t(m)), hi = SpreadBits32(uint32_t(m >> 32));
-        for (int r = 0; r < L; ++r) Blend64Avx2(luma[r], k + 64 * h, lo, hi);
+// A step of the 32-byte blends of the bits spread to bytes.
+struct StepsAvx2 {
+    template <int L>
+    EFX_AVX2_FUNCTION static void Luma(const uint64_t *bits, size_t w, unsigned s, const SelectRow *luma, size_t k) {
+        for (size_t h = 0; h < 2; ++h) {
+            const uint64_t m = WordAt(bits, w + h, s);
+            const __m256i lo = SpreadBits32(uint32_t(m)), hi = SpreadBits32(uint32_t(m >> 32));
+            for (int r = 0; r < L; ++r) Blend64Avx2(luma[r], k + 64 * h, lo, hi);
+        }
     }
-}
-
-template <int C>
-EFX_AVX2_FUNCTION inline void ChromaStepAvx2(const uint64_t *bits, size_t q, const SelectRow *chroma, size_t c) {
-    const uint64_t m = EvenBitsAt(bits, q);
-    const __m256i lo = SpreadBits32(uint32_t(m)), hi = SpreadBits32(uint32_t(m >> 32));
-    for (int r = 0; r < C; ++r) Blend64Avx2(chroma[r], c, lo, hi);
-}
+    template <int C>
+    EFX_AVX2_FUNCTION static void Chroma(const uint64_t *bits, size_t q, const SelectRow *chroma, size_t c) {
+        const uint64_t m = EvenBitsAt(bits, q);
+        const __m256i lo = SpreadBits32(uint32_t(m)), hi = SpreadBits32(uint32_t(m >> 32));
+        for (int r = 0; r < C; ++r) Blend64Avx2(chroma[r], c, lo, hi);
+    }
+};
 
 // The same by 32-byte blends of the bits spread to bytes.
 template <int L, int C>
 EFX_AVX2_FUNCTION void SelectPairAvx2(const uint64_t *bits, size_t p, size_t n, const SelectRow *luma,
                                       const SelectRow *chroma) {
-    const unsigned s = unsigned(p & 63);
-    const size_t w0 = p >> 6;
-    size_t k = 0;
-    for (; k + 128 <= n; k += 128) {
-        LumaStepAvx2<L>(bits, w0 + k / 64, s, luma, k);
-        if (C > 0) ChromaStepAvx2<C>(bits, p + k, chroma, k / 2);
-    }
-    if (k == n) return;
-    const size_t last = n - 128, c = (n + 1) / 2 - 64;
-    LumaStepAvx2<L>(bits, (p + last) >> 6, unsigned((p + last) & 63), luma, last);
-    if (C > 0) ChromaStepAvx2<C>(bits, p + 2 * c, chroma, c);
+    PairSteps<StepsAvx2, L, C>(bits, p, n, luma, chroma);
 }
 
 using PairKernel = void (*)(const uint64_t *, size_t, size_t, const SelectRow *, const SelectRow *);
