@@ -337,8 +337,8 @@ __attribute__((target("avx2,bmi2"))) inline uint64_t EvenBitsAt(const uint64_t *
 // written with the same bytes. Inlined into each path's kernel, which carries
 // the path's target.
 template <typename Steps, int L, int C>
-__attribute__((always_inline)) inline void PairSteps(const uint64_t *bits, size_t p, size_t n,
-                                                       const SelectRow *luma, const SelectRow *chroma) {
+__attribute__((always_inline)) inline void PairSteps(const uint64_t *bits, size_t p, size_t n, const SelectRow *luma,
+                                                    const SelectRow *chroma) {
     const unsigned s = unsigned(p & 63);
     const size_t w0 = p >> 6;
     size_t k = 0;
